@@ -1,0 +1,200 @@
+#pragma once
+
+// The interpreter: one loaded command file and everything needed to run its routines.
+// Execution reads the stored lines through the lexer every time they run; a script
+// error is reported through reportError, which ends the program by throwing ProgramExit.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/host_library.h"
+#include "engine/program_state.h"
+#include "engine/token_code.h"
+#include "tables/catalogue.h"
+#include "values/native_call.h"
+#include "values/real.h"
+#include "values/value_type.h"
+
+namespace tarnwell {
+
+// One record of the position stack: a reading position with its current token.
+struct SavedPosition {
+  std::int32_t lineNumber = 0;  // line of the saved position
+  TokenCode tokenCode{};        // the token current at that position
+  ShortString<255> tokenText;   // its text
+  std::int16_t scopeLevel = 0;  // the scope level at that position
+  std::uint16_t column = 0;     // column of the saved position
+};
+
+// One activation of a routine of the command file.
+struct CallFrame {
+  LocalTable locals;                 // names of the variables this activation created
+  CallFrame* previousFrame = nullptr;  // the caller's activation; null for the outermost
+  ValueType resultType{};            // result type of the routine; NoValue for none
+  ShortString<32> routineName;       // the routine's name in capitals
+  std::int16_t loopCounterAtCall = 0;  // loops active when the call began
+};
+
+// Whether WRITE ends its output with a line end (WRITELN) or not.
+enum class LineEnd : bool { No = false, Yes = true };
+
+class Interpreter {
+ public:
+  // Base constructor: tables, reserved words, built-in functions, system procedures.
+  explicit Interpreter(ProgramState& program);
+  // Host constructor: the base, then the host's functions.
+  Interpreter(ProgramState& program, HostLibrary& host);
+  // File constructor: the host constructor, then loadCommandFile(path).
+  Interpreter(ProgramState& program, HostLibrary& host, const std::string& path);
+  virtual ~Interpreter();
+  Interpreter(const Interpreter&) = delete;
+  Interpreter& operator=(const Interpreter&) = delete;
+
+  virtual void registerSystemProcedures();
+  // Writes the two report lines to the console and ends the program with exit code 100.
+  [[noreturn]] virtual void reportError(std::string_view message);
+  // Runs the routine `name` as the outermost activation.
+  virtual void callRoutine(std::string_view name);
+  // Runs the system procedure whose PRC record is current.
+  virtual void executeSystemProcedure();
+  // Whether PRC holds `name` (letters a to z taken in any case).
+  bool hasRoutine(std::string_view name);
+  void loadCommandFile(const std::string& path);
+
+  // --- Lexer -----------------------------------------------------------------------
+  TokenCode nextToken();
+  // The code of the next token; reading position and current token stay as they were.
+  // A word found in a table leaves its record current, as nextToken does.
+  TokenCode peekToken();
+  // Reads the next token; reports `text` + " Expected!" unless its code is `code`.
+  void expectToken(TokenCode code, std::string_view text);
+  void pushPosition();
+  void popPosition();
+  void jumpTo(std::int32_t line, std::uint16_t column);
+  TokenCode tokenCode() const { return tokenCode_; }
+  std::string_view tokenText() const { return tokenText_; }
+  std::int32_t lineNumber() const { return lineNumber_; }
+  std::uint16_t column() const { return column_; }
+  std::int32_t lineCount() const { return lineCount_; }
+
+  // --- Statements ------------------------------------------------------------------
+  // Executes statements until one begins with a token of `stop` (or EndOfFile,
+  // ErrorToken), or the routine activation the list belongs to has ended.
+  void runStatements(TokenSet stop);
+  // Passes over tokens without executing them, counting openers and closers.
+  void skipTokens(TokenSet stop, TokenSet openers, TokenSet closers);
+  std::int16_t scopeLevel() const { return scopeLevel_; }
+  std::int16_t loopCounter() const { return loopCounter_; }
+  void setLoopCounter(std::int16_t value) { loopCounter_ = value; }
+
+  // --- Expressions -----------------------------------------------------------------
+  Real evalNumeric();
+  std::string evalString();
+  std::uint64_t evalPointer();
+  bool readCondition();
+  bool startsNumeric();
+  bool startsString();
+  bool startsPointer();
+
+  // --- Variables -------------------------------------------------------------------
+  void declareVariables(std::int16_t level);
+  void assignVariable();
+
+  // --- Calls -----------------------------------------------------------------------
+  // Calls the routine whose RoutineName token has just been read (its PRC record
+  // current) and reads its arguments; afterwards its PRC record is current again.
+  void invokeRoutine();
+  void parseRoutineHeader();
+  void leaveRoutine();
+  void runReturn();
+  void assignFunctionResult();
+  // Reports "Call stack overflow" when nesting has used up the stack budget.
+  void checkStack();
+
+  // --- Native functions --------------------------------------------------------------
+  void registerNative(std::string_view name, ValueType resultType, NativeHandler handler);
+  void addNativeParameter(std::string_view name, ValueType type, ByReference byReference);
+
+  // --- Statements of the other families ----------------------------------------------
+  void runWhile();
+  void runWhileEnd();
+  void runFor();
+  void runEndFor();
+  void runRepeat();
+  void runUntil();
+  void runContinue();
+  void runSwitch();
+  void runWrite(LineEnd lineEnd);
+  void runRead();
+  void runReadLn();
+
+  // --- Access for statement handlers, natives and the host ------------------------------
+  CodeTable& code() { return code_; }
+  LabelTable& labels() { return *labels_; }
+  RoutineTable& routines() { return routines_; }
+  VariableTable& variables() { return *variables_; }
+  WordTable& words() { return words_; }
+  ParameterTable& parameters() { return parameters_; }
+  LoopTable& loops() { return loops_; }
+  CallFrame* currentFrame() { return currentFrame_; }
+  ProgramState& program() { return program_; }
+  NativeCallArea& callArea() { return program_.callArea; }
+  HostLibrary* host() { return host_; }
+  // Writes script output to the console; nothing while an I/O error code is pending.
+  void writeConsole(std::string_view text);
+
+  // Turns the letters a to z into capitals.
+  static std::string upperCase(std::string_view text);
+  // The word reader of the loader and the lexer (see loader.cpp).
+  static std::string_view readWord(std::string_view line, std::uint16_t& column,
+                                   std::string_view delimiters);
+
+ private:
+  void createTables();
+  void registerReservedWords();
+  void releaseVariables();
+  void releaseLines();
+  void readOneToken(TokenCode& code, std::string_view& text, char* buffer);
+  void skipRemark();
+  TokenCode lookupWord(std::string_view word);
+  void loadLine(std::int32_t line);
+  void dispatchStatement(TokenCode first);
+  void runIf();
+  void callCommandFileRoutine(const RoutineRecord& routine);
+  void callNative(const RoutineRecord& routine);
+  void prepareHeader();
+
+  std::string_view lineText_;        // text of the line the lexer is reading
+  std::uint16_t column_ = 0;         // 1-based index of the next character to read
+  ShortString<30> openRoutineName_;  // while loading: the routine not yet ended
+  std::int32_t lineNumber_ = 0;      // the current line; while loading, lines read
+  TokenCode tokenCode_ = TokenCode::EndOfFile;  // the current token
+  std::string_view tokenText_;       // its text: a view into the line or tokenBuffer_
+  std::int16_t scopeLevel_ = 0;      // call depth; the VAR level of locals
+  std::int32_t lineCount_ = 0;       // lines loaded
+  std::vector<std::unique_ptr<ArgumentBlock>> argumentBlocks_;  // blocks of calls in progress, reused
+  std::size_t argumentDepth_ = 0;    // native calls in progress
+  std::int16_t loopCounter_ = 0;     // active loops; key of the innermost LOOP record
+  std::vector<SavedPosition> positionStack_;  // the position stack, top last
+  CallFrame* currentFrame_ = nullptr;  // innermost routine activation
+  CodeTable code_;                   // the source lines
+  std::unique_ptr<LabelTable> labels_;     // the labels, made anew at each load
+  RoutineTable routines_;            // routines, native functions, system procedures
+  std::unique_ptr<VariableTable> variables_;  // variables, made anew at each load
+  WordTable words_;                  // reserved words
+  ParameterTable parameters_;        // parameters of routines and native functions
+  LoopTable loops_;                  // the active loops
+  bool errorFlag_ = false;           // set once an error has been reported
+
+  ProgramState& program_;            // what exists once for the whole program
+  HostLibrary* host_ = nullptr;      // the host that created the interpreter, if any
+  std::vector<std::unique_ptr<char[]>> lineStore_;  // texts of the loaded lines
+  char tokenBuffer_[256] = {};       // token text that is not a view into the line
+  char peekBuffer_[256] = {};        // token text read by peekToken
+  const char* stackBase_ = nullptr;  // machine stack address at the outermost call
+};
+
+}  // namespace tarnwell

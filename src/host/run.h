@@ -1,0 +1,58 @@
+#pragma once
+
+// The run of a command file over the files of a file list: what both front ends (the
+// command-line program and the desktop dialog) call.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/program_state.h"
+
+namespace tarnwell {
+
+// What a front end shows for the host: the host error box and the progress meter.
+class HostFrontEnd {
+ public:
+  virtual ~HostFrontEnd() = default;
+  // Shows a host error ("Command File ... not found!", "User Abort", ...) and returns
+  // when the user has seen it.
+  virtual void showHostErrorBox(std::string_view message) = 0;
+  // Receives the percentage of the pass once per file, before the file's hooks run.
+  virtual void showProgress(int percent) = 0;
+};
+
+// Host state that lives as long as the program.
+struct HostState {
+  // Set when the host error box has been shown (also by Cancel and Ctrl-C); cleared
+  // when a run begins its collection. Lock-free, so a signal handler may set it.
+  std::atomic<bool> stopFlag{false};
+  // Number given to the last mask stored; never reset, wraps around.
+  std::uint16_t maskCounter = 0;
+};
+
+// Shows `message` in the front end's host error box unless the stop flag is set, then
+// sets the stop flag.
+void showHostError(HostState& state, HostFrontEnd& frontEnd, std::string_view message);
+
+// The command file a name stands for: ".twl" appended when the name holds no ".", then
+// looked up as given, in the program's directory and in the installed data directory.
+// Empty when none exists.
+std::string findCommandFile(const std::string& name);
+
+// The outcome of runCommandFile when it returns (a script error or HALT ends the
+// program instead, by ProgramExit).
+enum class RunOutcome {
+  Completed,  // the pass ran (possibly stopped early by the stop flag)
+  HostError,  // the command file was missing or has no processFile; the box was shown
+};
+
+// Everything the OK command does: finds the command file, creates the interpreter,
+// checks for processFile, collects the files of `entries` (each a mask, directory or
+// file, optionally followed by " /R"), writes the count and runs the hooks.
+RunOutcome runCommandFile(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
+                          const std::string& commandName, const std::vector<std::string>& entries);
+
+}  // namespace tarnwell

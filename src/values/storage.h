@@ -1,0 +1,36 @@
+#pragma once
+
+// How a value of each ValueType is held in memory, for variables, result slots and
+// by-value arguments:
+//   POINTER std::uint64_t, STRING ShortString<255>, PCHAR std::string (owned; a PCHAR
+//   variable's storage field points to it, or is null when it refers to nothing),
+//   REAL Real, INTEGER std::int16_t, WORD std::uint16_t, BYTE std::uint8_t,
+//   LONGINT std::int32_t, CHAR std::uint8_t, BOOLEAN std::uint8_t, TEXT TextFile.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tables/short_string.h"
+#include "values/real.h"
+#include "values/value_type.h"
+
+namespace tarnwell {
+
+using StringValue = ShortString<255>;
+
+// New, cleared storage for a variable of `type` (zero, empty, false, NIL; a TEXT
+// variable not bound). PCHAR variables have no storage of their own: null.
+void* createStorage(ValueType type);
+// Releases storage made by createStorage (for PCHAR: the owned string, if any). A TEXT
+// variable's open file is written out and closed first.
+void releaseStorage(ValueType type, void* storage);
+
+// A numeric variable's value as a REAL: INTEGER and LONGINT signed, WORD and BYTE
+// unsigned, all exact.
+Real readNumber(ValueType type, const void* storage);
+// Stores a number: REAL as it is; integer types take the value truncated toward zero
+// to 32 bits, of which they keep their low 16, 16, 8 or 32 bits.
+void storeNumber(ValueType type, void* storage, Real value);
+
+}  // namespace tarnwell
