@@ -31,6 +31,9 @@ struct HostState {
   std::atomic<bool> stopFlag{false};
   // Number given to the last mask stored; never reset, wraps around.
   std::uint16_t maskCounter = 0;
+  // True from the moment a run clears the stop flag until its pass has ended, so that
+  // an interrupt knows whether there is a run to cancel.
+  std::atomic<bool> runActive{false};
 };
 
 // Shows `message` in the front end's host error box unless the stop flag is set, then

@@ -1,0 +1,155 @@
+#include "host/command_line.h"
+
+#include <getopt.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <new>
+
+#include "host/engine_thread.h"
+#include "host/interrupt.h"
+#include "host/paths.h"
+#include "host/std_console.h"
+#include "host/terminal_front_end.h"
+#include "host/terminal_output.h"
+#include "tables/program_exit.h"
+
+namespace tarnwell {
+
+namespace {
+
+enum OptionCode { helpOption = 'h', versionOption = 'V', guiOption = 'g' };
+
+constexpr option longOptions[] = {
+    {"help", no_argument, nullptr, helpOption},
+    {"version", no_argument, nullptr, versionOption},
+    {"gui", no_argument, nullptr, guiOption},
+    {nullptr, 0, nullptr, 0},
+};
+
+// Stack the engine leaves unused below its limit: room for the deepest single step.
+constexpr std::size_t stackMargin = 16u << 20;
+constexpr int hostErrorExitCode = 1;
+constexpr int abortExitCode = 130;
+constexpr int outOfMemoryExitCode = 214;
+
+bool isRecursionWord(const char* argument) {
+  return std::strcmp(argument, "/R") == 0 || std::strcmp(argument, "/r") == 0;
+}
+
+// The command file and the entries after the options; "/R" alone joins its entry.
+void takeOperands(int argumentCount, char** arguments, int first, CommandLineOptions& options) {
+  if (first < argumentCount) options.commandFile = arguments[first++];
+  for (int index = first; index < argumentCount; ++index) {
+    if (!isRecursionWord(arguments[index])) {
+      options.entries.emplace_back(arguments[index]);
+    } else if (options.entries.empty()) {
+      options.action = CommandAction::UsageError;
+      options.error = std::string(arguments[index]) + " must follow the entry it makes recursive";
+      return;
+    } else {
+      options.entries.back() += std::string(" ") + arguments[index];
+    }
+  }
+}
+
+void writeError(std::string_view text) { writeAll(STDERR_FILENO, std::string(text) + '\n'); }
+
+// The run itself, on the engine thread: every way a run ends becomes an exit code.
+int runGuarded(const CommandLineOptions& options, ProgramState& program, HostState& state,
+               TerminalFrontEnd& frontEnd) {
+  try {
+    const RunOutcome outcome =
+        runCommandFile(program, state, frontEnd, options.commandFile, options.entries);
+    return outcome == RunOutcome::HostError ? hostErrorExitCode : 0;
+  } catch (const ProgramExit& exit) {
+    program.console.flush();
+    if (!exit.message().empty()) writeError(exit.message());
+    return exit.exitCode();
+  } catch (const std::bad_alloc&) {
+    program.console.flush();
+    writeError("Runtime error 214: out of memory");
+    return outOfMemoryExitCode;
+  } catch (const std::exception& failure) {
+    program.console.flush();
+    writeError(std::string("Tarnwell Error: ") + failure.what());
+    return hostErrorExitCode;
+  }
+}
+
+}  // namespace
+
+CommandLineOptions parseCommandLine(int argumentCount, char** arguments) {
+  CommandLineOptions options;
+  opterr = 0;
+  optind = 1;
+  int code = 0;
+  while ((code = getopt_long(argumentCount, arguments, "+hV", longOptions, nullptr)) != -1) {
+    if (code == helpOption) {
+      options.action = CommandAction::Help;
+    } else if (code == versionOption) {
+      options.action = CommandAction::Version;
+    } else if (code == guiOption) {
+      options.action = CommandAction::Gui;
+    } else {
+      options.action = CommandAction::UsageError;
+      options.error = std::string("unknown option ") + arguments[optind - 1];
+      return options;
+    }
+  }
+  if (options.action == CommandAction::Gui) {
+    options.guiArguments.assign(arguments + optind, arguments + argumentCount);
+    return options;
+  }
+  takeOperands(argumentCount, arguments, optind, options);
+  return options;
+}
+
+std::string usageText() {
+  return "Usage: tarnwell [OPTIONS] [COMMANDFILE [ENTRY ...]]\n"
+         "Runs the command file COMMANDFILE (default DIR.TWL; \".twl\" is added to a name\n"
+         "without extension) over the files that the entries name. An ENTRY is a mask\n"
+         "(such as *.txt), a directory or a file, optionally followed by /R to search\n"
+         "its subdirectories too. Without entries the mask *.* is used.\n"
+         "\n"
+         "Options:\n"
+         "  -h, --help     show this help and exit\n"
+         "  -V, --version  show the version and exit\n"
+         "      --gui      start the desktop program with the remaining arguments\n"
+         "\n"
+         "Exit status: 0 done, 1 host error, 2 usage error, 100 script error,\n"
+         "130 interrupted.\n";
+}
+
+std::string versionText() { return std::string("tarnwell ") + TARNWELL_VERSION + "\n"; }
+
+int runFromCommandLine(const CommandLineOptions& options) {
+  ProgressMeter meter(STDERR_FILENO);
+  StdConsole console(&meter);
+  ProgramState program(console);
+  HostState state;
+  TerminalFrontEnd frontEnd(console, meter);
+  installInterruptHandler(state, meter);
+  int exitCode = runOnLargeStack([&](std::size_t stackSize) {
+    if (stackSize > stackMargin) program.stackBudget = stackSize - stackMargin;
+    return runGuarded(options, program, state, frontEnd);
+  });
+  console.flush();
+  meter.hide();
+  if (userAborted() && exitCode == 0) exitCode = abortExitCode;
+  return exitCode;
+}
+
+int startDesktopProgram(const CommandLineOptions& options) {
+  const std::string program = programDirectory() + "tarnwell-gui";
+  std::vector<char*> arguments{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : options.guiArguments) {
+    arguments.push_back(const_cast<char*>(argument.c_str()));
+  }
+  arguments.push_back(nullptr);
+  execv(program.c_str(), arguments.data());
+  writeError("Tarnwell Error: cannot start " + program + ": " + std::strerror(errno));
+  return hostErrorExitCode;
+}
+
+}  // namespace tarnwell

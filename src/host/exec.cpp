@@ -1,0 +1,96 @@
+#include "host/exec.h"
+
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdint>
+
+extern char** environ;
+
+namespace tarnwell {
+
+namespace {
+
+constexpr std::string_view blanks = " \t";
+
+// Waits for one started program in a small thread of its own, so that its exit status
+// is collected without touching any other child of the process.
+void* reapChild(void* argument) {
+  const auto child = static_cast<pid_t>(reinterpret_cast<std::intptr_t>(argument));
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return nullptr;
+}
+
+void reapInBackground(pid_t child) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_attr_setstacksize(&attributes, 64 * 1024);
+  pthread_t reaper;
+  void* argument = reinterpret_cast<void*>(static_cast<std::intptr_t>(child));
+  if (pthread_create(&reaper, &attributes, reapChild, argument) != 0) {
+    // No thread to spare: wait here rather than leave a zombie.
+    reapChild(argument);
+  }
+  pthread_attr_destroy(&attributes);
+}
+
+std::uint8_t startErrorCode(int error, std::string_view program) {
+  switch (error) {
+    case ENOENT: return program.find('/') == std::string_view::npos ? 2 : 3;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return 3;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return 5;
+    case ENOMEM:
+    case EAGAIN:
+    case E2BIG: return 8;
+    case ENOEXEC: return 11;
+    default: return 2;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> splitParameters(std::string_view parameters) {
+  std::vector<std::string> words;
+  std::size_t position = parameters.find_first_not_of(blanks);
+  while (position != std::string_view::npos) {
+    std::string word;
+    bool quoted = false;
+    for (; position < parameters.size(); ++position) {
+      const char character = parameters[position];
+      if (character == '"') {
+        quoted = !quoted;
+      } else if (!quoted && blanks.find(character) != std::string_view::npos) {
+        break;
+      } else {
+        word += character;
+      }
+    }
+    words.push_back(std::move(word));
+    position = parameters.find_first_not_of(blanks, position);
+  }
+  return words;
+}
+
+std::uint8_t startProgram(std::string_view program, std::string_view parameters) {
+  if (program.empty()) return 2;
+  std::vector<std::string> words = splitParameters(parameters);
+  words.insert(words.begin(), std::string(program));
+  std::vector<char*> arguments;
+  for (std::string& word : words) arguments.push_back(word.data());
+  arguments.push_back(nullptr);
+  pid_t child = 0;
+  const int error = posix_spawnp(&child, arguments[0], nullptr, nullptr, arguments.data(), environ);
+  if (error != 0) return startErrorCode(error, program);
+  reapInBackground(child);
+  return static_cast<std::uint8_t>(32 + child % 224);
+}
+
+}  // namespace tarnwell

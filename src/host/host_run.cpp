@@ -1,0 +1,203 @@
+#include "host/host_run.h"
+
+#include <algorithm>
+
+#include "host/paths.h"
+
+namespace tarnwell {
+
+namespace {
+
+constexpr std::string_view blanks = " \t";
+
+// The position of the first blank that is followed (after more blanks) by "/".
+std::size_t optionStart(std::string_view text) {
+  for (std::size_t blank = text.find_first_of(blanks); blank != std::string_view::npos;
+       blank = text.find_first_of(blanks, blank + 1)) {
+    const std::size_t word = text.find_first_not_of(blanks, blank);
+    if (word != std::string_view::npos && text[word] == '/') return blank;
+  }
+  return std::string_view::npos;
+}
+
+std::string_view trimmedRight(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(blanks);
+  return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+}
+
+bool isWildcardMask(std::string_view mask) {
+  return mask.find_first_of("*?") != std::string_view::npos;
+}
+
+}  // namespace
+
+MaskEntry splitEntry(std::string_view entry) {
+  const std::size_t first = entry.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  entry.remove_prefix(first);
+  const std::size_t option = optionStart(entry);
+  MaskEntry split{std::string(trimmedRight(entry.substr(0, option))), Recursion::No};
+  if (option == std::string_view::npos) return split;
+  std::string_view word = entry.substr(entry.find_first_not_of(blanks, option));
+  word = word.substr(0, word.find_first_of(blanks));
+  if (Interpreter::upperCase(word) == "/R") split.recursion = Recursion::Yes;
+  return split;
+}
+
+Run::Run(ProgramState& program, HostState& state, HostFrontEnd& frontEnd)
+    : program_(program), state_(state), frontEnd_(frontEnd) {
+  // What the hooks see before anything was stored: the all-empty record.
+  files_.current() = FileRecord{};
+  files_.previous() = FileRecord{};
+  files_.lookahead() = FileRecord{};
+}
+
+Run::~Run() = default;
+
+Interpreter& Run::loadCommandFile(const std::string& path) {
+  interpreter_ = std::make_unique<Interpreter>(program_, *this, path);
+  return *interpreter_;
+}
+
+void Run::addEntries(const std::vector<std::string>& entries) {
+  if (entries.empty()) {
+    addMask("*.*");
+    return;
+  }
+  for (const std::string& entry : entries) {
+    const MaskEntry split = splitEntry(entry);
+    const std::uint16_t number = addMask(split.mask);
+    if (split.recursion == Recursion::Yes && masks_.findByNumber(number)) {
+      masks_.current().recursive = 1;
+      masks_.insertRecord();
+    }
+  }
+}
+
+std::uint16_t Run::addMask(std::string_view mask) {
+  ++state_.maskCounter;
+  std::string normalised(mask);
+  if (!isWildcardMask(mask) && isDirectory(normalised)) {
+    normalised += normalised.ends_with('/') ? "*.*" : "/*.*";
+  }
+  masks_.current() = MaskRecord{};
+  masks_.current().mask = TextRef(names_.keep(normalised));
+  masks_.current().recursive = 0;
+  masks_.insertWithNumber(state_.maskCounter);
+  return state_.maskCounter;
+}
+
+void Run::walkCurrentMask() {
+  const MaskRecord& mask = masks_.current();
+  const Recursion recursion = mask.recursive != 0 ? Recursion::Yes : Recursion::No;
+  walkFiles(
+      mask.mask.view(),
+      [this](const std::string& directory, const FoundEntry& entry) {
+        storeFoundFile(directory, entry);
+      },
+      recursion);
+}
+
+void Run::collectFiles() {
+  masks_.countRecords();
+  if (masks_.recordCount() == 0) return;
+  masks_.first();
+  masks_.next();
+  while (!masks_.atEnd() && !state_.stopFlag) {
+    masks_.next();
+    walkCurrentMask();
+  }
+  // The last mask is walked whatever the stop flag says.
+  masks_.shift();
+  walkCurrentMask();
+}
+
+std::string_view Run::internDirectory(const std::string& directory) {
+  if (lastDirectory_ != directory) lastDirectory_ = *directories_.insert(directory).first;
+  return lastDirectory_;
+}
+
+void Run::storeFoundFile(const std::string& directory, const FoundEntry& entry) {
+  const std::string_view name = names_.keep(entry.name);
+  const std::size_t dot = std::min(extensionDot(name), name.size());
+  FileRecord& file = files_.current();
+  file = FileRecord{};
+  file.directory = TextRef(internDirectory(directory));
+  file.baseName = TextRef(name.substr(0, dot));
+  file.extension = TextRef(name.substr(std::min(dot + 1, name.size())));
+  file.attributes = entry.attributes;
+  file.timestamp = entry.timestamp;
+  file.size = entry.size;
+  files_.insertRecord();
+}
+
+void Run::reportCount() {
+  // The engine's own report: written even while an I/O error code is pending.
+  program_.console.write("Collected " + std::to_string(fileCount()) + " files to process.\n");
+}
+
+std::string Run::currentPath() {
+  const FileRecord& file = files_.current();
+  std::string path(file.directory.view());
+  path.append(file.baseName.view());
+  if (file.extension.length != 0) {
+    path += '.';
+    path.append(file.extension.view());
+  }
+  return path;
+}
+
+void Run::callHook(bool present, std::string_view name) {
+  if (present) interpreter_->callRoutine(name);
+}
+
+void Run::runFilePass() {
+  callHook(hooks_.beforeFilePass && !state_.stopFlag, "beforeFilePass");
+  fileCounter_ = 0;
+  files_.countRecords();
+  passSize_ = files_.recordCount();
+  if (passSize_ == 0) return;
+  files_.first();
+  files_.clearLookahead();
+  files_.next();
+  while (!files_.atEnd() && !state_.stopFlag) {
+    files_.next();
+    fileStep();
+  }
+  // The file already read ahead is handed on even when the pass was stopped.
+  files_.shift();
+  files_.clearLookahead();
+  fileStep();
+  callHook(hooks_.afterFilePass && !state_.stopFlag, "afterFilePass");
+}
+
+void Run::fileStep() {
+  ++fileCounter_;
+  const auto percent = static_cast<std::int64_t>(fileCounter_) * 100 / passSize_;
+  frontEnd_.showProgress(static_cast<int>(percent & 0xFF));
+  const std::string_view directory = files_.current().directory.view();
+  callHook(hooks_.beforeNewDir && directory != files_.previous().directory.view(),
+           "beforeNewDir");
+  interpreter_->callRoutine("processFile");
+  callHook(hooks_.afterDir && files_.current().directory.view() != files_.lookahead().directory.view(),
+           "afterDir");
+}
+
+void Run::execute(const std::vector<std::string>& entries) {
+  Interpreter& interpreter = *interpreter_;
+  hooks_ = HookSet{interpreter.hasRoutine("beforeFilePass"), interpreter.hasRoutine("beforeNewDir"),
+                   interpreter.hasRoutine("afterDir"), interpreter.hasRoutine("afterFilePass")};
+  addEntries(entries);
+  state_.stopFlag = false;
+  state_.runActive = true;
+  // Also when a hook ends the program (HALT, a script error), the run is over.
+  struct ActiveRun {
+    std::atomic<bool>& active;
+    ~ActiveRun() { active = false; }
+  } activeRun{state_.runActive};
+  collectFiles();
+  reportCount();
+  runFilePass();
+}
+
+}  // namespace tarnwell

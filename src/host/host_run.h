@@ -1,0 +1,98 @@
+#pragma once
+
+// One run of a command file: the masks, the collected files and the hook pass, and the
+// host library through which the command file's host functions reach them.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/host_library.h"
+#include "engine/interpreter.h"
+#include "engine/program_state.h"
+#include "host/run.h"
+#include "host/text_pool.h"
+#include "host/walk.h"
+#include "tables/catalogue.h"
+
+namespace tarnwell {
+
+// An entry of the file list taken apart: the mask and whether it is recursive.
+struct MaskEntry {
+  std::string mask;       // a mask, a directory or a file
+  Recursion recursion{};  // Yes when the entry's option word is /R
+};
+
+// Splits an entry into its mask and its option word. The mask runs from the first
+// non-blank up to the first blank that is followed by a word beginning with "/", so
+// that names with blanks stay whole; that word, taken in any case, makes the entry
+// recursive when it is "/R". Later words are ignored.
+MaskEntry splitEntry(std::string_view entry);
+
+// Which optional hooks the loaded command file has; asked once per run.
+struct HookSet {
+  bool beforeFilePass = false;  // the command file has beforeFilePass
+  bool beforeNewDir = false;    // ... beforeNewDir
+  bool afterDir = false;        // ... afterDir
+  bool afterFilePass = false;   // ... afterFilePass
+};
+
+class Run : public HostLibrary {
+ public:
+  Run(ProgramState& program, HostState& state, HostFrontEnd& frontEnd);
+  ~Run() override;
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  // Creates the interpreter for the command file at `path` (loading it).
+  Interpreter& loadCommandFile(const std::string& path);
+  // Registers the host functions (host_functions.cpp).
+  void registerFunctions(Interpreter& interpreter) override;
+
+  // Stores the masks of the file list, in list order; no entries give "*.*".
+  void addEntries(const std::vector<std::string>& entries);
+  // Normalises one mask and stores it; gives the number it was stored under.
+  std::uint16_t addMask(std::string_view mask);
+  // Walks every mask and stores the files found.
+  void collectFiles();
+  // Writes "Collected N files to process." on the console.
+  void reportCount();
+  // Calls the hooks over the collected files.
+  void runFilePass();
+  // The whole run after loading: masks, stop flag cleared, collection, count, pass.
+  void execute(const std::vector<std::string>& entries);
+
+  // --- For the host functions ----------------------------------------------------------
+  ProgramState& program() { return program_; }
+  // The file the hooks see as current.
+  const FileRecord& currentFile() { return files_.current(); }
+  // The current file's full path, never cut.
+  std::string currentPath();
+  // Number of files collected (valid after collectFiles).
+  std::int32_t fileCount() { files_.countRecords(); return files_.recordCount(); }
+
+ private:
+  void storeFoundFile(const std::string& directory, const FoundEntry& entry);
+  std::string_view internDirectory(const std::string& directory);
+  void walkCurrentMask();
+  void fileStep();
+  void callHook(bool present, std::string_view name);
+
+  ProgramState& program_;       // what exists once for the whole program
+  HostState& state_;            // the stop flag and the mask counter
+  HostFrontEnd& frontEnd_;      // the progress meter
+  TextPool names_;              // file names and masks of the run
+  std::unordered_set<std::string> directories_;  // every directory path, stored once
+  std::string_view lastDirectory_;  // the directory path the last file was stored under
+  std::unique_ptr<Interpreter> interpreter_;  // the loaded command file
+  FileTable files_;             // the collected files, in key order
+  MaskTable masks_;             // the masks, in the order they were added
+  HookSet hooks_;               // the optional hooks present
+  std::int32_t fileCounter_ = 0;  // files handed to fileStep in this pass
+  std::int32_t passSize_ = 0;     // files in FILE when the pass began
+};
+
+}  // namespace tarnwell

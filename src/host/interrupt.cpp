@@ -1,0 +1,43 @@
+#include "host/interrupt.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+
+#include "host/terminal_output.h"
+
+namespace tarnwell {
+
+namespace {
+
+HostState* interruptedState = nullptr;
+const ProgressMeter* interruptedMeter = nullptr;
+std::atomic<int> interruptCount{0};
+
+constexpr int abortExitCode = 130;
+
+// Runs in the signal handler: only lock-free atomics and write(2).
+void onInterrupt(int) {
+  const int count = interruptCount.fetch_add(1) + 1;
+  if (count > 1 || !interruptedState->runActive.load()) _exit(abortExitCode);
+  if (interruptedState->stopFlag.exchange(true)) return;
+  if (interruptedMeter->visible()) writeAll(STDERR_FILENO, "\r\033[K");
+  writeAll(STDERR_FILENO, "Tarnwell Error: User Abort\n");
+}
+
+}  // namespace
+
+void installInterruptHandler(HostState& state, const ProgressMeter& meter) {
+  interruptedState = &state;
+  interruptedMeter = &meter;
+  struct sigaction action {};
+  action.sa_handler = onInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+}
+
+bool userAborted() { return interruptCount.load() > 0; }
+
+}  // namespace tarnwell

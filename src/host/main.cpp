@@ -1,0 +1,27 @@
+// The command-line program: the host without a window.
+
+#include <unistd.h>
+
+#include "host/command_line.h"
+#include "host/terminal_output.h"
+
+int main(int argumentCount, char** arguments) {
+  using namespace tarnwell;
+  const CommandLineOptions options = parseCommandLine(argumentCount, arguments);
+  switch (options.action) {
+    case CommandAction::Help:
+      writeAll(STDOUT_FILENO, usageText());
+      return 0;
+    case CommandAction::Version:
+      writeAll(STDOUT_FILENO, versionText());
+      return 0;
+    case CommandAction::UsageError:
+      writeAll(STDERR_FILENO, "tarnwell: " + options.error + "\n" + usageText());
+      return 2;
+    case CommandAction::Gui:
+      return startDesktopProgram(options);
+    case CommandAction::Run:
+      break;
+  }
+  return runFromCommandLine(options);
+}

@@ -1,0 +1,106 @@
+#include "host/paths.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace tarnwell {
+
+namespace {
+
+std::string currentDirectory() {
+  std::error_code error;
+  std::string directory = std::filesystem::current_path(error).string();
+  return error ? std::string("/") : directory;
+}
+
+// The parts of an absolute path between its slashes, with "." dropped and ".." taking
+// back the part before it (never above the root).
+std::vector<std::string_view> resolvedParts(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::string_view fileNameOf(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string expandPath(std::string_view path) {
+  std::string absolute;
+  if (path.empty() || path.front() != '/') absolute = currentDirectory() + "/";
+  absolute.append(path);
+  std::string expanded;
+  for (std::string_view part : resolvedParts(absolute)) {
+    expanded += '/';
+    expanded.append(part);
+  }
+  if (expanded.empty() || path.ends_with('/')) expanded += '/';
+  return expanded;
+}
+
+std::string directoryOf(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {};
+  return std::string(path.substr(0, slash + 1));
+}
+
+std::size_t extensionDot(std::string_view fileName) {
+  std::size_t dot = fileName.rfind('.');
+  if (dot == 0 || dot + 1 >= fileName.size()) return std::string_view::npos;
+  return dot;
+}
+
+std::string nameOf(std::string_view path) {
+  std::string_view fileName = fileNameOf(path);
+  return std::string(fileName.substr(0, extensionDot(fileName)));
+}
+
+std::string extensionOf(std::string_view path) {
+  std::string_view fileName = fileNameOf(path);
+  std::size_t dot = extensionDot(fileName);
+  return dot == std::string_view::npos ? std::string() : std::string(fileName.substr(dot + 1));
+}
+
+std::string nameAndExtensionOf(std::string_view path) { return std::string(fileNameOf(path)); }
+
+std::string withTrailingSlash(std::string_view text) {
+  std::string result(text);
+  if (!result.empty() && result.back() != '/') result += '/';
+  return result;
+}
+
+bool fileExists(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string programDirectory() {
+  std::error_code error;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return directoryOf(program.string());
+}
+
+}  // namespace tarnwell

@@ -1,0 +1,64 @@
+#include "host/std_console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/terminal_output.h"
+
+namespace tarnwell {
+
+namespace {
+
+constexpr std::size_t outputLimit = 64 * 1024;
+
+}  // namespace
+
+StdConsole::StdConsole(ProgressMeter* meter)
+    : meter_(meter), lineBuffered_(isatty(STDOUT_FILENO) == 1) {}
+
+StdConsole::~StdConsole() { flush(); }
+
+void StdConsole::write(std::string_view text) {
+  output_.append(text);
+  const bool lineDone = lineBuffered_ && text.find('\n') != std::string_view::npos;
+  if (lineDone || output_.size() >= outputLimit) flush();
+}
+
+void StdConsole::flush() {
+  if (output_.empty()) return;
+  if (meter_ != nullptr) meter_->hide();
+  writeAll(STDOUT_FILENO, output_);
+  output_.clear();
+}
+
+// Reads the next block of standard input; false at its end (or on an error).
+bool StdConsole::fillInput() {
+  if (inputEnded_) return false;
+  flush();
+  ssize_t count = 0;
+  do {
+    count = ::read(STDIN_FILENO, input_.data(), input_.size());
+  } while (count < 0 && errno == EINTR);
+  if (count <= 0) {
+    inputEnded_ = true;
+    return false;
+  }
+  inputStart_ = 0;
+  inputEnd_ = static_cast<std::size_t>(count);
+  return true;
+}
+
+int StdConsole::peekCharacter() {
+  flush();
+  if (inputStart_ == inputEnd_ && !fillInput()) return endOfInput;
+  return input_[inputStart_];
+}
+
+int StdConsole::readCharacter() {
+  const int character = peekCharacter();
+  if (inputStart_ < inputEnd_) ++inputStart_;
+  return character;
+}
+
+}  // namespace tarnwell

@@ -1,0 +1,43 @@
+#pragma once
+
+// The console of the command-line program: standard output and standard input.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "engine/console.h"
+#include "host/progress_meter.h"
+
+namespace tarnwell {
+
+class StdConsole : public Console {
+ public:
+  // A console on standard output and input; `meter` (may be null) is erased before
+  // output reaches the terminal.
+  explicit StdConsole(ProgressMeter* meter = nullptr);
+  ~StdConsole() override;
+  StdConsole(const StdConsole&) = delete;
+  StdConsole& operator=(const StdConsole&) = delete;
+
+  // Output collects in a buffer; on a terminal each completed line is passed on.
+  void write(std::string_view text) override;
+  void flush() override;
+  // Input bytes as they come; 26 at the end of input. Output is flushed first.
+  int peekCharacter() override;
+  int readCharacter() override;
+
+ private:
+  bool fillInput();
+
+  ProgressMeter* meter_;        // the progress line to erase before output, or null
+  bool lineBuffered_;           // standard output is a terminal
+  std::string output_;          // written, not yet passed on
+  std::array<unsigned char, 4096> input_{};  // bytes read, not yet taken
+  std::size_t inputStart_ = 0;  // next byte to take
+  std::size_t inputEnd_ = 0;    // end of the bytes read
+  bool inputEnded_ = false;     // standard input has reached its end
+};
+
+}  // namespace tarnwell

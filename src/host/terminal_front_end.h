@@ -1,0 +1,28 @@
+#pragma once
+
+// The host's front end in the command-line program: host errors on standard error and
+// the progress meter on the terminal.
+
+#include <string_view>
+
+#include "host/progress_meter.h"
+#include "host/run.h"
+#include "host/std_console.h"
+
+namespace tarnwell {
+
+class TerminalFrontEnd : public HostFrontEnd {
+ public:
+  TerminalFrontEnd(StdConsole& console, ProgressMeter& meter) : console_(console), meter_(meter) {}
+
+  // Prints "Tarnwell Error: " and the message on standard error, after the console's
+  // output.
+  void showHostErrorBox(std::string_view message) override;
+  void showProgress(int percent) override;
+
+ private:
+  StdConsole& console_;   // flushed first, so that messages come in order
+  ProgressMeter& meter_;  // the progress line on standard error
+};
+
+}  // namespace tarnwell

@@ -1,0 +1,51 @@
+#pragma once
+
+// The directory walk of the collection: every regular file that a mask names, in one
+// directory or in a whole tree.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tarnwell {
+
+// Attribute bits of a collected file.
+inline constexpr std::uint8_t readOnlyAttribute = 0x01;
+inline constexpr std::uint8_t hiddenAttribute = 0x02;
+inline constexpr std::uint8_t archiveAttribute = 0x20;
+
+// What the walk tells about one file it found.
+struct FoundEntry {
+  std::string_view name;    // the file's name in its directory; valid during the visit
+  std::uint8_t attributes;  // read-only, hidden and archive bits
+  std::int32_t timestamp;   // packed date and time of the last change, local time
+  std::int32_t size;        // size in bytes, at most 2147483647
+};
+
+// Called with the directory (absolute, ending in "/") and the entry of each file found.
+using FileVisitor = std::function<void(const std::string& directory, const FoundEntry& entry)>;
+
+enum class Recursion : bool { No = false, Yes = true };
+
+// Whether a file name matches a mask: "*" any run of characters, "?" one character,
+// letters in any case, and "*.*" every name, with or without a dot.
+class MaskMatcher {
+ public:
+  explicit MaskMatcher(std::string_view mask);
+  bool matches(const char* name) const;
+
+ private:
+  bool matchesEverything_ = false;  // the mask is "*.*" or "*"
+  std::string pattern_;             // the mask as an fnmatch pattern
+};
+
+// Visits the regular files that `pathMask` (a path whose last part may hold wildcards)
+// names, then, when recursive, those of every directory below, depth first: the files
+// of a directory before its subdirectories. Files of a directory come in the order of
+// their name and extension, subdirectories in the order of their paths, so that one
+// mask yields its files in the order in which they are stored. Symbolic links to
+// directories are not followed; unreadable directories are passed over.
+void walkFiles(std::string_view pathMask, const FileVisitor& visitor, Recursion recursion);
+
+}  // namespace tarnwell
