@@ -1,0 +1,135 @@
+#include "engine/text_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace tarnwell {
+
+namespace {
+
+// Operating-system errors of a failed open and the DOS codes command files know them by.
+constexpr std::pair<int, std::uint16_t> openErrors[] = {
+    {ENOENT, 2},       // file not found
+    {ENOTDIR, 3},      // path not found: a part of the path is no directory
+    {ENAMETOOLONG, 3}, // path not found: no such path can exist
+    {ELOOP, 3},        // path not found: the links of the path go round
+    {EMFILE, 4},       // too many open files
+    {ENFILE, 4},       // too many open files in the system
+    {EACCES, 5},       // access denied
+    {EPERM, 5},        // access denied
+    {EROFS, 5},        // access denied: a read-only file system
+    {EISDIR, 5},       // access denied: the name is a directory
+    {ETXTBSY, 5},      // access denied: a running program
+    {ENOMEM, 8},       // not enough memory
+    {ENOSPC, 101},     // no room on the disk to create the file
+};
+
+constexpr std::uint16_t otherOpenError = 5;
+
+bool isDirectory(std::FILE* stream) {
+  struct stat status {};
+  return fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+std::uint16_t openErrorCode(int errorNumber) {
+  for (const auto& [number, code] : openErrors) {
+    if (number == errorNumber) return code;
+  }
+  return otherOpenError;
+}
+
+TextFile::~TextFile() { closeStream(); }
+
+void TextFile::assign(std::string_view name) {
+  closeStream();
+  name_.assign(name);
+  state_ = State::Closed;
+}
+
+std::uint16_t TextFile::reset() { return open("re", State::Reading); }
+
+std::uint16_t TextFile::rewrite() { return open("we", State::Writing); }
+
+std::uint16_t TextFile::append() {
+  const std::uint16_t code = open("r+e", State::Writing);
+  return code != 0 ? code : dropFinalCtrlZ();
+}
+
+std::uint16_t TextFile::close() {
+  if (stream_ == nullptr) return ioNotOpen;
+  return closeStream();
+}
+
+std::uint16_t TextFile::write(std::string_view text) {
+  if (state_ != State::Writing) return ioNotOpenOutput;
+  if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) return ioWriteFault;
+  return 0;
+}
+
+bool TextFile::atEnd() { return peekCharacter() == endOfInput; }
+
+std::uint16_t TextFile::takeReadError() {
+  return std::exchange(readFault_, false) ? ioReadFault : 0;
+}
+
+int TextFile::peekCharacter() {
+  const int character = readCharacter();
+  if (character != endOfInput) std::ungetc(character, stream_);
+  return character;
+}
+
+int TextFile::readCharacter() {
+  if (state_ != State::Reading) return endOfInput;
+  const int character = std::getc(stream_);
+  if (character == EOF) {
+    if (std::ferror(stream_) != 0) readFault_ = true;
+    std::clearerr(stream_);
+    return endOfInput;
+  }
+  // A Ctrl-Z marks the end of a text file: it is left in place, so reading stays there.
+  if (character == endOfInput) std::ungetc(character, stream_);
+  return character;
+}
+
+std::uint16_t TextFile::open(const char* mode, State state) {
+  closeStream();
+  if (state_ == State::NotBound) return ioNotAssigned;
+  stream_ = std::fopen(name_.c_str(), mode);
+  if (stream_ == nullptr) return openErrorCode(errno);
+  // Opening a directory for reading succeeds on this platform, but it holds no text.
+  if (isDirectory(stream_)) {
+    std::fclose(stream_);
+    stream_ = nullptr;
+    return openErrorCode(EISDIR);
+  }
+  state_ = state;
+  return 0;
+}
+
+std::uint16_t TextFile::closeStream() {
+  if (stream_ == nullptr) return 0;
+  const bool wasWriting = state_ == State::Writing;
+  const bool written = std::fclose(stream_) == 0;
+  stream_ = nullptr;
+  state_ = State::Closed;
+  return written || !wasWriting ? 0 : ioWriteFault;
+}
+
+// Files written on the old platform may end with a Ctrl-Z; text appended after it would
+// be hidden behind that end mark from every reader.
+std::uint16_t TextFile::dropFinalCtrlZ() {
+  struct stat status {};
+  if (fstat(fileno(stream_), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0) return 0;
+  if (std::fseek(stream_, -1, SEEK_END) == 0 && std::getc(stream_) == endOfInput) {
+    if (ftruncate(fileno(stream_), status.st_size - 1) != 0) return ioWriteFault;
+  }
+  std::fseek(stream_, 0, SEEK_END);
+  return 0;
+}
+
+}  // namespace tarnwell

@@ -1,0 +1,86 @@
+#pragma once
+
+// The storage of a TEXT variable: a text file of the command file, bound to a name by
+// assign (or the declaration), opened by reset, rewrite or append, written through a
+// buffer and closed by close. Failures never throw: each operation gives the I/O error
+// code it sets (0 for success), and the caller keeps it as the pending code.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "engine/console.h"
+
+namespace tarnwell {
+
+// I/O error codes of text operations, as the command file reads them.
+enum IoError : std::uint16_t {
+  ioReadFault = 100,      // reading the file failed
+  ioWriteFault = 101,     // writing the file failed (such as a full disk)
+  ioNotAssigned = 102,    // reset, rewrite or append on a variable never bound to a name
+  ioNotOpen = 103,        // close on a file that is not open
+  ioNotOpenInput = 104,   // reading or eof on a file that is not open for reading
+  ioNotOpenOutput = 105,  // writing to a file that is not open for writing
+  ioBadNumber = 106,      // a numeric read met text that is not a number
+};
+
+// The DOS-style code for an operating-system error number of a failed open.
+std::uint16_t openErrorCode(int errorNumber);
+
+class TextFile final : public CharacterSource {
+ public:
+  enum class State : std::uint8_t {
+    NotBound,  // no name yet: reset, rewrite and append fail with 102
+    Closed,    // bound to a name, not open
+    Reading,   // open for reading from its start
+    Writing,   // open for writing (rewrite or append)
+  };
+
+  TextFile() = default;
+  // A file still open is written out and closed: nothing written is ever lost.
+  ~TextFile() override;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // Binds the variable to `name`, kept whole. An open file is written out and closed
+  // first, so that rebinding never loses what was written.
+  void assign(std::string_view name);
+  // Opens the existing file for reading from its start.
+  std::uint16_t reset();
+  // Creates the file, or empties an existing one, for writing.
+  std::uint16_t rewrite();
+  // Opens an existing file for writing after its end, dropping one final Ctrl-Z.
+  std::uint16_t append();
+  // Writes out what is buffered and closes the file; 103 when it was not open.
+  std::uint16_t close();
+
+  // Writes text to a file open for writing; 105 when it is not.
+  std::uint16_t write(std::string_view text);
+  // Whether the file open for reading is at its end or at a Ctrl-Z.
+  bool atEnd();
+  // The code of a read fault since the last call (100), or 0; clears it.
+  std::uint16_t takeReadError();
+
+  // Characters of a file open for reading; a Ctrl-Z in the file ends it as its real end
+  // does, and reading stays there.
+  int peekCharacter() override;
+  int readCharacter() override;
+
+  State state() const { return state_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  // Opens name_ in `mode` after closing an open file; the code of the failure, or 0.
+  std::uint16_t open(const char* mode, State state);
+  // Closes the stream; the write fault code when what was buffered could not be written.
+  std::uint16_t closeStream();
+  std::uint16_t dropFinalCtrlZ();
+
+  State state_ = State::NotBound;  // what the variable may do now
+  std::string name_;               // the bound name, uncut
+  std::FILE* stream_ = nullptr;    // the open file with its buffer; null unless open
+  bool readFault_ = false;         // a read failed since takeReadError was last called
+};
+
+}  // namespace tarnwell
