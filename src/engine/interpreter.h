@@ -41,6 +41,11 @@ struct CallFrame {
 // Whether WRITE ends its output with a line end (WRITELN) or not.
 enum class LineEnd : bool { No = false, Yes = true };
 
+// The ValueType a type word stands for (INTEGER, STRING, TEXT ...); NoValue for any
+// other token.
+ValueType typeOfWord(TokenCode word);
+
+// Nothing derives from the interpreter, so its operations are not virtual.
 class Interpreter {
  public:
   // Base constructor: tables, reserved words, built-in functions, system procedures.
@@ -49,17 +54,17 @@ class Interpreter {
   Interpreter(ProgramState& program, HostLibrary& host);
   // File constructor: the host constructor, then loadCommandFile(path).
   Interpreter(ProgramState& program, HostLibrary& host, const std::string& path);
-  virtual ~Interpreter();
+  ~Interpreter();
   Interpreter(const Interpreter&) = delete;
   Interpreter& operator=(const Interpreter&) = delete;
 
-  virtual void registerSystemProcedures();
+  void registerSystemProcedures();
   // Writes the two report lines to the console and ends the program with exit code 100.
-  [[noreturn]] virtual void reportError(std::string_view message);
+  [[noreturn]] void reportError(std::string_view message);
   // Runs the routine `name` as the outermost activation.
-  virtual void callRoutine(std::string_view name);
+  void callRoutine(std::string_view name);
   // Runs the system procedure whose PRC record is current.
-  virtual void executeSystemProcedure();
+  void executeSystemProcedure();
   // Whether PRC holds `name` (letters a to z taken in any case).
   bool hasRoutine(std::string_view name);
   void loadCommandFile(const std::string& path);
@@ -93,7 +98,11 @@ class Interpreter {
   // --- Expressions -----------------------------------------------------------------
   Real evalNumeric();
   std::string evalString();
+  // As evalString, reporting `whenNoString` when the next token begins no string.
+  std::string evalString(std::string_view whenNoString);
   std::uint64_t evalPointer();
+  // As evalPointer, reporting `whenNoPointer` when the next token begins no pointer.
+  std::uint64_t evalPointer(std::string_view whenNoPointer);
   bool readCondition();
   bool startsNumeric();
   bool startsString();
@@ -157,15 +166,49 @@ class Interpreter {
   void registerReservedWords();
   void releaseVariables();
   void releaseLines();
+  void checkLabel(std::string_view line);
+  void checkRoutineHeader(std::string_view line);
+  void endActivation();
   void readOneToken(TokenCode& code, std::string_view& text, char* buffer);
   void skipRemark();
+  void readStringLiteral(TokenCode& code, std::string_view& text, char* buffer);
+  void readNumberLiteral(TokenCode& code, std::string_view& text);
   TokenCode lookupWord(std::string_view word);
   void loadLine(std::int32_t line);
   void dispatchStatement(TokenCode first);
   void runIf();
+  void runRoutineStatement();
   void callCommandFileRoutine(const RoutineRecord& routine);
   void callNative(const RoutineRecord& routine);
   void prepareHeader();
+  // The result type of the routine whose PRC record is current, its header parsed first
+  // when it has not been yet.
+  ValueType prepareRoutineResult();
+  Real readSum();
+  Real readTerm();
+  Real readPower();
+  Real readSignedFactor();
+  Real readFactor();
+  Real readOperand();
+  Real readFunctionNumber();
+  std::string readStringTerm(std::string_view whenNoString);
+  std::string readStringVariable();
+  std::string readFunctionString();
+  bool readDisjunction();
+  bool readExclusion();
+  bool readConjunction();
+  bool readNegation();
+  bool readPrimary();
+  bool readComparison();
+  bool readBooleanValue();
+  void declareOneVariable(std::int16_t level);
+  void readInitialValue(ValueType type, void*& storage);
+  void readResultValue();
+  void* readArgumentValue(ValueType type);
+  void* readReferenceArgument(ValueType type);
+  void* readValueArgument(ValueType type, ArgumentValue& value);
+  void removeLocal(std::string_view name);
+  void storePChar(const VariableRecord& variable, std::string value);
 
   std::string_view lineText_;        // text of the line the lexer is reading
   std::uint16_t column_ = 0;         // 1-based index of the next character to read

@@ -1,0 +1,244 @@
+// Routine calls: the call machinery common to every kind of routine, the command-file
+// branch with its frames and locals, the routine end, RETURN and function results.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/interpreter.h"
+#include "tables/table_walk.h"
+#include "values/storage.h"
+
+namespace tarnwell {
+
+namespace {
+
+// An argument of a command-file routine, read before the callee's locals exist.
+struct BoundArgument {
+  ShortString<30> name;  // the parameter's name
+  ValueType type{};      // the parameter's type
+  void* storage = nullptr;  // the value, owned until the variable takes it
+
+  BoundArgument() = default;
+  BoundArgument(BoundArgument&& other) noexcept
+      : name(other.name), type(other.type), storage(std::exchange(other.storage, nullptr)) {}
+  BoundArgument(const BoundArgument&) = delete;
+  BoundArgument& operator=(const BoundArgument&) = delete;
+  BoundArgument& operator=(BoundArgument&&) = delete;
+  ~BoundArgument() { releaseStorage(type, storage); }
+};
+
+}  // namespace
+
+ValueType Interpreter::prepareRoutineResult() {
+  if (routines_.current().kind == RoutineKind::CommandFile && routines_.current().parameterCount == -1) {
+    prepareHeader();
+  }
+  return toValueType(routines_.current().resultType);
+}
+
+// Parses the header of the routine whose PRC record is current, from its header line,
+// and comes back to the reading position.
+void Interpreter::prepareHeader() {
+  const RoutineRecord routine = routines_.current();
+  pushPosition();
+  jumpTo(routine.line, routine.column);
+  parseRoutineHeader();
+  popPosition();
+}
+
+// PROCEDURE|FUNCTION|ROUTINE name [( name : type {, name : type} )] [: type] [;] [BEGIN]
+void Interpreter::parseRoutineHeader() {
+  RoutineRecord routine = routines_.current();
+  const TokenCode headerWord = nextToken();
+  nextToken();
+  std::int16_t count = 0;
+  if (peekToken() == TokenCode::LeftParen) {
+    nextToken();
+    do {
+      if (peekToken() == TokenCode::Comma) nextToken();
+      nextToken();
+      ParameterRecord& parameter = parameters_.current();
+      parameter = ParameterRecord{};
+      parameter.parameterName.assign(tokenText_);
+      expectToken(TokenCode::Colon, ":");
+      const ValueType type = typeOfWord(nextToken());
+      if (type == ValueType::NoValue || type == ValueType::Text) reportError("Unknown Type");
+      parameter.routineName = routine.name;
+      parameter.index = static_cast<std::uint8_t>(++count);
+      parameter.valueType = toCode(type);
+      parameters_.insertRecord();
+    } while (peekToken() == TokenCode::Comma);
+    expectToken(TokenCode::RightParen, ")");
+  }
+  if (headerWord == TokenCode::Function) {
+    expectToken(TokenCode::Colon, ":");
+    const ValueType type = typeOfWord(nextToken());
+    if (type == ValueType::NoValue || type == ValueType::Text) reportError("Unknown Type");
+    routine.resultType = toCode(type);
+  }
+  if (peekToken() == TokenCode::Semicolon) nextToken();
+  if (peekToken() == TokenCode::Begin) nextToken();
+  routine.parameterCount = count;
+  routine.line = lineNumber_;
+  routine.column = column_;
+  routines_.current() = routine;
+  routines_.insertRecord();
+}
+
+void Interpreter::invokeRoutine() {
+  checkStack();
+  RoutineRecord routine = routines_.current();
+  if (routine.parameterCount == -1) {
+    prepareHeader();
+    routine = routines_.current();
+  }
+  if (routine.parameterCount != 0) expectToken(TokenCode::LeftParen, "(");
+  switch (routine.kind) {
+    case RoutineKind::CommandFile: callCommandFileRoutine(routine); break;
+    case RoutineKind::Native: callNative(routine); break;
+    case RoutineKind::SystemProcedure:
+      routines_.current() = routine;
+      executeSystemProcedure();
+      break;
+  }
+  if (routine.kind != RoutineKind::CommandFile && routine.parameterCount != 0) {
+    expectToken(TokenCode::RightParen, ")");
+  }
+  routines_.current() = routine;
+}
+
+// Reads the arguments, creates the callee's frame and locals, and runs its body. The
+// arguments are all read before the locals exist, so a routine called inside the
+// argument list can never meet or replace them.
+void Interpreter::callCommandFileRoutine(const RoutineRecord& routine) {
+  std::vector<BoundArgument> arguments;
+  arguments.reserve(static_cast<std::size_t>(routine.parameterCount));
+  for (int index = 1; index <= routine.parameterCount; ++index) {
+    if (!parameters_.findParameter(routine.name.view(), static_cast<std::uint8_t>(index))) break;
+    BoundArgument& argument = arguments.emplace_back();
+    argument.name = parameters_.current().parameterName;
+    argument.type = toValueType(parameters_.current().valueType);
+    argument.storage = readArgumentValue(argument.type);
+    if (peekToken() == TokenCode::Comma) nextToken();
+  }
+  if (routine.parameterCount > 0) expectToken(TokenCode::RightParen, ")");
+  auto* frame = new CallFrame{};
+  frame->previousFrame = currentFrame_;
+  frame->resultType = toValueType(routine.resultType);
+  frame->routineName.assign(routine.name.view());
+  frame->loopCounterAtCall = loopCounter_;
+  currentFrame_ = frame;
+  const auto level = static_cast<std::int16_t>(scopeLevel_ + 1);
+  for (BoundArgument& argument : arguments) {
+    if (variables_->findVariable(level, argument.name.view())) {
+      releaseStorage(toValueType(variables_->current().valueType), variables_->current().storage);
+    }
+    VariableRecord& variable = variables_->current();
+    variable = VariableRecord{};
+    variable.level = level;
+    variable.name = argument.name;
+    variable.valueType = toCode(argument.type);
+    variable.storage = std::exchange(argument.storage, nullptr);
+    variables_->insertRecord();
+    frame->locals.insertWithName(argument.name.view());
+  }
+  pushPosition();
+  scopeLevel_ = level;
+  jumpTo(routine.line, routine.column);
+  runStatements({TokenCode::RoutineEnd});
+}
+
+// A value of `type` in new storage, read by the reader of that type.
+void* Interpreter::readArgumentValue(ValueType type) {
+  void* storage = createStorage(type);
+  try {
+    switch (type) {
+      case ValueType::Pointer: *static_cast<std::uint64_t*>(storage) = evalPointer(); break;
+      case ValueType::String: static_cast<StringValue*>(storage)->assign(evalString()); break;
+      case ValueType::PChar: storage = new std::string(evalString()); break;
+      case ValueType::Char: {
+        const std::string text = evalString();
+        if (text.size() != 1) reportError("Char value expected");
+        *static_cast<std::uint8_t*>(storage) = static_cast<std::uint8_t>(text[0]);
+        break;
+      }
+      case ValueType::Boolean: *static_cast<std::uint8_t*>(storage) = readCondition() ? 1 : 0; break;
+      default: storeNumber(type, storage, evalNumeric()); break;
+    }
+  } catch (...) {
+    releaseStorage(type, storage);
+    throw;
+  }
+  return storage;
+}
+
+// Removes the locals of the current activation, drops its frame and the loops begun in
+// it, and returns to the caller's scope level.
+void Interpreter::endActivation() {
+  CallFrame* frame = currentFrame_;
+  forEachRecord(frame->locals, [this](const LocalRecord& local) { removeLocal(local.name.view()); });
+  for (std::int16_t key = loopCounter_; key > frame->loopCounterAtCall; --key) loops_.removeByKey(key);
+  loopCounter_ = frame->loopCounterAtCall;
+  currentFrame_ = frame->previousFrame;
+  delete frame;
+  --scopeLevel_;
+}
+
+void Interpreter::removeLocal(std::string_view name) {
+  if (!variables_->findVariable(scopeLevel_, name)) return;
+  releaseStorage(toValueType(variables_->current().valueType), variables_->current().storage);
+  variables_->remove();
+}
+
+// ENDPROC|ENDFUNC|ENDROUTINE, and the end of RETURN.
+void Interpreter::leaveRoutine() {
+  if (currentFrame_ == nullptr) {
+    tokenCode_ = TokenCode::EndOfFile;
+    return;
+  }
+  endActivation();
+  if (scopeLevel_ < 0) {
+    tokenCode_ = TokenCode::EndOfFile;
+    return;
+  }
+  popPosition();
+  tokenCode_ = TokenCode::RoutineEnd;
+}
+
+// RETURN [value]
+void Interpreter::runReturn() {
+  readResultValue();
+  leaveRoutine();
+}
+
+// name := value, inside the FUNCTION of that name.
+void Interpreter::assignFunctionResult() { readResultValue(); }
+
+// Reads a value with the reader of the current function's result type and stores it in
+// that type's result slot; a routine without result reads nothing.
+void Interpreter::readResultValue() {
+  if (currentFrame_ == nullptr) return;
+  ResultSlots& slots = callArea().results;
+  switch (currentFrame_->resultType) {
+    case ValueType::NoValue:
+    case ValueType::Text: return;
+    case ValueType::Pointer: slots.pointer = evalPointer(); return;
+    case ValueType::String: slots.string.assign(evalString()); return;
+    case ValueType::PChar: slots.pchar = evalString(); return;
+    case ValueType::Char: {
+      const std::string text = evalString();
+      if (text.size() != 1) reportError("Char value expected");
+      slots.character = static_cast<std::uint8_t>(text[0]);
+      return;
+    }
+    case ValueType::Boolean: slots.boolean = readCondition() ? 1 : 0; return;
+    case ValueType::Real: slots.real = evalNumeric(); return;
+    case ValueType::Integer: storeNumber(ValueType::Integer, &slots.integer, evalNumeric()); return;
+    case ValueType::Word: storeNumber(ValueType::Word, &slots.word, evalNumeric()); return;
+    case ValueType::Byte: storeNumber(ValueType::Byte, &slots.byte, evalNumeric()); return;
+    case ValueType::LongInt: storeNumber(ValueType::LongInt, &slots.longint, evalNumeric()); return;
+  }
+}
+
+}  // namespace tarnwell

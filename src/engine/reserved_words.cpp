@@ -1,0 +1,85 @@
+#include <string_view>
+
+#include "engine/interpreter.h"
+
+namespace tarnwell {
+
+namespace {
+
+struct ReservedWord {
+  std::string_view word;  // the word in capitals
+  TokenCode code;         // its token code
+};
+
+// Every reserved word of the command language; several words share a code.
+constexpr ReservedWord reservedWords[] = {
+    {"IF", TokenCode::If},
+    {"WRITE", TokenCode::Write},
+    {"THEN", TokenCode::Then},
+    {"ELSE", TokenCode::Else},
+    {"BEGIN", TokenCode::Begin},
+    {"FOR", TokenCode::For},
+    {"WHILE", TokenCode::While},
+    {"ENDIF", TokenCode::EndIf},
+    {"WEND", TokenCode::WhileEnd},
+    {"ENDWHILE", TokenCode::WhileEnd},
+    {"PROCEDURE", TokenCode::ProcedureWord},
+    {"ROUTINE", TokenCode::ProcedureWord},
+    {"POWER", TokenCode::Power},
+    {"GLOBAL", TokenCode::Global},
+    {"LONGINT", TokenCode::LongIntType},
+    {"INTEGER", TokenCode::IntegerType},
+    {"BYTE", TokenCode::ByteType},
+    {"REAL", TokenCode::RealType},
+    {"WORD", TokenCode::WordType},
+    {"ARRAY", TokenCode::ArrayType},
+    {"LOCAL", TokenCode::LocalWord},
+    {"VAR", TokenCode::LocalWord},
+    {"FUNCTION", TokenCode::Function},
+    {"STRING", TokenCode::StringType},
+    {"PCHAR", TokenCode::PCharType},
+    {"RETURN", TokenCode::Return},
+    {"WRITELN", TokenCode::WriteLn},
+    {"ENDPROC", TokenCode::RoutineEnd},
+    {"ENDFUNC", TokenCode::RoutineEnd},
+    {"ENDROUTINE", TokenCode::RoutineEnd},
+    {"BOOLEAN", TokenCode::BooleanType},
+    {"AND", TokenCode::And},
+    {"NOT", TokenCode::Not},
+    {"OR", TokenCode::Or},
+    {"XOR", TokenCode::Xor},
+    {"TRUE", TokenCode::True},
+    {"FALSE", TokenCode::False},
+    {"TO", TokenCode::To},
+    {"STEP", TokenCode::Step},
+    {"ENDFOR", TokenCode::EndFor},
+    {"DOWNTO", TokenCode::DownTo},
+    {"REPEAT", TokenCode::Repeat},
+    {"UNTIL", TokenCode::Until},
+    {"ENDVAR", TokenCode::EndVar},
+    {"TEXT", TokenCode::TextType},
+    {"READ", TokenCode::Read},
+    {"READLN", TokenCode::ReadLn},
+    {"CONTINUE", TokenCode::Continue},
+    {"CASE", TokenCode::Case},
+    {"OF", TokenCode::Of},
+    {"ENDCASE", TokenCode::EndCase},
+    {"SWITCH", TokenCode::Switch},
+    {"ENDSWITCH", TokenCode::EndSwitch},
+    {"CHAR", TokenCode::CharType},
+    {"POINTER", TokenCode::PointerType},
+    {"NIL", TokenCode::Nil},
+};
+
+static_assert(std::size(reservedWords) == 56);
+
+}  // namespace
+
+void Interpreter::registerReservedWords() {
+  for (const ReservedWord& reserved : reservedWords) {
+    words_.current().tokenCode = static_cast<std::int16_t>(reserved.code);
+    words_.insertWithName(reserved.word);
+  }
+}
+
+}  // namespace tarnwell

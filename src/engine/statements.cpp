@@ -1,0 +1,112 @@
+// The statement dispatcher, skipping of code that must not run, and IF.
+
+#include <string>
+
+#include "engine/interpreter.h"
+
+namespace tarnwell {
+
+void Interpreter::runStatements(TokenSet stop) {
+  checkStack();
+  const std::int16_t levelAtStart = scopeLevel_;
+  for (;;) {
+    const TokenCode first = nextToken();
+    dispatchStatement(first);
+    if (stop.contains(first) || tokenCode_ == TokenCode::EndOfFile ||
+        tokenCode_ == TokenCode::ErrorToken || scopeLevel_ < levelAtStart) {
+      return;
+    }
+  }
+}
+
+void Interpreter::dispatchStatement(TokenCode first) {
+  switch (first) {
+    case TokenCode::EndOfFile:
+    case TokenCode::ErrorToken:
+    case TokenCode::Else:
+    case TokenCode::EndIf:
+    case TokenCode::EndCase:
+    case TokenCode::Semicolon: return;
+    case TokenCode::Global: return declareVariables(-1);
+    case TokenCode::LocalWord: return declareVariables(scopeLevel_);
+    case TokenCode::LocalVariable:
+    case TokenCode::GlobalVariable: return assignVariable();
+    case TokenCode::RoutineName: return runRoutineStatement();
+    case TokenCode::RoutineEnd: return leaveRoutine();
+    case TokenCode::Return: return runReturn();
+    case TokenCode::If: return runIf();
+    case TokenCode::While: return runWhile();
+    case TokenCode::WhileEnd: return runWhileEnd();
+    case TokenCode::For: return runFor();
+    case TokenCode::EndFor: return runEndFor();
+    case TokenCode::Repeat: return runRepeat();
+    case TokenCode::Until: return runUntil();
+    case TokenCode::Continue: return runContinue();
+    case TokenCode::Switch: return runSwitch();
+    case TokenCode::Write: return runWrite(LineEnd::No);
+    case TokenCode::WriteLn: return runWrite(LineEnd::Yes);
+    case TokenCode::Read: return runRead();
+    case TokenCode::ReadLn: return runReadLn();
+    default:
+      reportError("Illegal Statement at line " + std::to_string(lineNumber_) + ", offset " +
+                  std::to_string(column_));
+  }
+}
+
+// name := value (inside its own FUNCTION), or a call: name [( arguments )]
+void Interpreter::runRoutineStatement() {
+  if (currentFrame_ != nullptr && tokenText_ == currentFrame_->routineName.view() &&
+      peekToken() == TokenCode::Assign) {
+    nextToken();
+    assignFunctionResult();
+    return;
+  }
+  invokeRoutine();
+}
+
+void Interpreter::skipTokens(TokenSet stop, TokenSet openers, TokenSet closers) {
+  if (stop.contains(tokenCode_) || tokenCode_ == TokenCode::EndOfFile ||
+      tokenCode_ == TokenCode::ErrorToken) {
+    return;
+  }
+  int depth = 0;
+  for (;;) {
+    const TokenCode token = nextToken();
+    if (token == TokenCode::EndOfFile || token == TokenCode::ErrorToken) return;
+    if (openers.contains(token)) {
+      ++depth;
+    } else if (closers.contains(token)) {
+      if (depth == 0) return;
+      --depth;
+    } else if (token == TokenCode::Switch) {
+      // A nested SWITCH is passed over whole, so that its ELSE and ENDCASE words are
+      // never taken for those of the construct being skipped.
+      skipTokens({}, {TokenCode::Switch}, {TokenCode::EndSwitch});
+    } else if (depth == 0 && stop.contains(token)) {
+      return;
+    }
+  }
+}
+
+// IF (condition) [THEN] [BEGIN] statements [ELSE statements] ENDIF
+void Interpreter::runIf() {
+  const bool condition = readCondition();
+  if (peekToken() == TokenCode::Then) nextToken();
+  if (peekToken() == TokenCode::Begin) nextToken();
+  const std::int16_t levelAtStart = scopeLevel_;
+  if (condition) {
+    runStatements({TokenCode::Else, TokenCode::EndIf});
+    if (scopeLevel_ < levelAtStart) return;
+    if (tokenCode_ == TokenCode::Else) skipTokens({TokenCode::EndIf}, {TokenCode::If}, {TokenCode::EndIf});
+  } else {
+    skipTokens({TokenCode::Else, TokenCode::EndIf}, {TokenCode::If}, {TokenCode::EndIf});
+    if (tokenCode_ == TokenCode::Else) {
+      runStatements({TokenCode::EndIf});
+      if (scopeLevel_ < levelAtStart) return;
+    }
+  }
+  // Also a branch that runs or is skipped to the end of the file lacks its ENDIF.
+  if (tokenCode_ != TokenCode::EndIf) reportError("Endif Expected");
+}
+
+}  // namespace tarnwell
