@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <optional>
 #include <string>
 #include <system_error>
 
@@ -19,27 +18,32 @@ constexpr int significantBits = 40;
 // The exponent bias of the image's exponent byte.
 constexpr int exponentBias = 129;
 // The smallest magnitude, exponent byte 1 with a zero mantissa.
-const double smallestReal = std::ldexp(1.0, 1 - exponentBias);
+constexpr double smallestReal = 0x1p-128;
 // The largest magnitude, exponent byte 255 with every mantissa bit set.
-const double largestReal = std::ldexp(2.0 - std::ldexp(1.0, 1 - significantBits), 255 - exponentBias);
+constexpr double largestReal = 0x1.fffffffffep+126;
 
-// Rounds `value` to 40 significant bits, to nearest with ties to even. `error` is the
-// sign of what the exact result lies beyond `value` (its rounding error in double), so
-// that a double sitting exactly halfway between two REALs rounds the way the exact
-// result would, and the double rounding cannot go wrong. Gives no value on overflow;
-// magnitudes below the smallest REAL become zero.
-std::optional<double> roundToReal(double value, double error = 0.0) {
-  if (!std::isfinite(value)) return std::nullopt;
-  if (value == 0.0) return 0.0;
-  int exponent = 0;
-  const double scaled = std::ldexp(std::frexp(value, &exponent), significantBits);
-  double rounded = std::nearbyint(scaled);
-  if (error != 0.0 && std::fabs(scaled - std::trunc(scaled)) == 0.5) {
-    const bool exactIsLarger = (error > 0.0) == (value > 0.0);
-    rounded = exactIsLarger ? std::trunc(scaled) + std::copysign(1.0, value) : std::trunc(scaled);
+// Rounds `value` to 40 significant bits, to nearest with ties to even, by dropping the
+// 13 low bits of the double's 52 stored mantissa bits; a carry out of the mantissa moves
+// into the exponent, as it should. `error` is the sign of what the exact result lies
+// beyond `value` (its rounding error in double), so that a double sitting exactly
+// halfway between two REALs rounds the way the exact result would, and the double
+// rounding cannot go wrong. Gives infinity on overflow; magnitudes below the smallest
+// REAL become zero.
+double roundToReal(double value, double error = 0.0) {
+  constexpr double overflow = std::numeric_limits<double>::infinity();
+  if (!std::isfinite(value)) return overflow;
+  constexpr int droppedBits = 52 - (significantBits - 1);
+  constexpr std::uint64_t droppedMask = (std::uint64_t{1} << droppedBits) - 1;
+  constexpr std::uint64_t half = std::uint64_t{1} << (droppedBits - 1);
+  auto bits = std::bit_cast<std::uint64_t>(value);
+  const std::uint64_t dropped = bits & droppedMask;
+  bool up = dropped > half;
+  if (dropped == half) {
+    up = error != 0.0 ? (error > 0.0) == (value > 0.0) : ((bits >> droppedBits) & 1) != 0;
   }
-  const double result = std::ldexp(rounded, exponent - significantBits);
-  if (std::fabs(result) > largestReal) return std::nullopt;
+  bits = (bits & ~droppedMask) + (up ? droppedMask + 1 : 0);
+  const double result = std::bit_cast<double>(bits);
+  if (std::fabs(result) > largestReal) return overflow;
   if (std::fabs(result) < smallestReal) return 0.0;
   return result;
 }
@@ -49,10 +53,10 @@ static_assert(sizeof(Real) == sizeof(double));
 
 Real checkedReal(double value, double error = 0.0) {
   if (std::isnan(value)) throw RealError("Invalid floating point operation");
-  const std::optional<double> rounded = roundToReal(value, error);
-  if (!rounded) throw RealError("Floating point overflow");
+  const double rounded = roundToReal(value, error);
+  if (std::isinf(rounded)) throw RealError("Floating point overflow");
   // A REAL has no negative zero: a zero result is always the plain zero.
-  return std::bit_cast<Real>(*rounded + 0.0);
+  return std::bit_cast<Real>(rounded + 0.0);
 }
 
 }  // namespace
@@ -269,9 +273,9 @@ int convertNumber(std::string_view text, Real& result) {
   // A value too small for a double is a zero REAL; one too large for a double is beyond
   // the range of REAL as well.
   const bool tooLarge = parsed.ec == std::errc::result_out_of_range && decimalOrder(number) > 0;
-  const std::optional<double> rounded = roundToReal(parsed.ec == std::errc{} ? value : 0.0);
-  if (tooLarge || !rounded) return static_cast<int>(text.size()) + 1;
-  result = Real::fromDouble(negative ? -*rounded : *rounded);
+  const double rounded = roundToReal(parsed.ec == std::errc{} ? value : 0.0);
+  if (tooLarge || std::isinf(rounded)) return static_cast<int>(text.size()) + 1;
+  result = Real::fromDouble(negative ? -rounded : rounded);
   return 0;
 }
 
