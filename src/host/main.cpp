@@ -16,7 +16,7 @@ int main(int argumentCount, char** arguments) {
       writeAll(STDOUT_FILENO, versionText());
       return 0;
     case CommandAction::UsageError:
-      writeAll(STDERR_FILENO, "tarnwell: " + options.error + "\n" + usageText());
+      writeAll(STDERR_FILENO, "tarnwell: " + options.error + "\nTry 'tarnwell --help' for more information.\n");
       return 2;
     case CommandAction::Gui:
       return startDesktopProgram(options);
