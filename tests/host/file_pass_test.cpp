@@ -1,0 +1,112 @@
+// The run driven directly: the pass with its progress and the stop flag, and the host
+// errors of a run that cannot start.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/paths.h"
+#include "host/run.h"
+#include "temporary_tree.h"
+
+namespace tarnwell {
+namespace {
+
+// A console that keeps what is written and has no input.
+class RecordingConsole : public Console {
+ public:
+  void write(std::string_view text) override { output.append(text); }
+  void flush() override {}
+  int peekCharacter() override { return endOfInput; }
+  int readCharacter() override { return endOfInput; }
+
+  std::string output;  // everything written
+};
+
+// A front end that keeps the progress and the host errors, and sets the stop flag at
+// the progress step `stopAt` (counted from 1; 0 never).
+class RecordingFrontEnd : public HostFrontEnd {
+ public:
+  RecordingFrontEnd(HostState& state, int stopAt) : state_(state), stopAt_(stopAt) {}
+  void showHostErrorBox(std::string_view message) override { errors.emplace_back(message); }
+  void showProgress(int percent) override {
+    progress.push_back(percent);
+    if (static_cast<int>(progress.size()) == stopAt_) state_.stopFlag = true;
+  }
+
+  std::vector<int> progress;        // every percentage shown
+  std::vector<std::string> errors;  // every host error shown
+
+ private:
+  HostState& state_;
+  int stopAt_;
+};
+
+constexpr std::string_view tracingCommandFile =
+    "PROCEDURE beforeFilePass\n  WRITELN('beforeFilePass')\nENDPROC\n"
+    "PROCEDURE processFile\n  WRITELN(CURRENTNAME)\nENDPROC\n"
+    "PROCEDURE afterDir\n  WRITELN('afterDir')\nENDPROC\n"
+    "PROCEDURE afterFilePass\n  WRITELN('afterFilePass')\nENDPROC\n";
+
+class FilePassTest : public ::testing::Test {
+ protected:
+  void SetUp() override { tree_.add("script/trace.twl", tracingCommandFile); }
+
+  RunOutcome run(RecordingFrontEnd& frontEnd, const std::string& command = "script/trace") {
+    return runCommandFile(program_, state_, frontEnd, tree_.path(command),
+                          {tree_.path("files/*.txt")});
+  }
+
+  testing::TemporaryTree tree_{"files/a.txt", "files/b.txt", "files/c.txt", "files/d.txt",
+                               "files/e.txt", "files/other.dat"};
+  RecordingConsole console_;
+  ProgramState program_{console_};
+  HostState state_;
+};
+
+TEST_F(FilePassTest, StopDuringTheSecondFileStillProcessesTheThird) {
+  RecordingFrontEnd frontEnd(state_, 2);
+  EXPECT_EQ(run(frontEnd), RunOutcome::Completed);
+  EXPECT_EQ(console_.output, "Collected 5 files to process.\nbeforeFilePass\na\nb\nc\nafterDir\n");
+  EXPECT_EQ(frontEnd.progress, (std::vector<int>{20, 40, 60}));
+  EXPECT_TRUE(frontEnd.errors.empty());
+}
+
+TEST_F(FilePassTest, AWholePassReportsEveryPercentage) {
+  RecordingFrontEnd frontEnd(state_, 0);
+  EXPECT_EQ(run(frontEnd), RunOutcome::Completed);
+  EXPECT_EQ(console_.output,
+            "Collected 5 files to process.\nbeforeFilePass\na\nb\nc\nd\ne\nafterDir\n"
+            "afterFilePass\n");
+  EXPECT_EQ(frontEnd.progress, (std::vector<int>{20, 40, 60, 80, 100}));
+}
+
+TEST_F(FilePassTest, TheNextRunClearsTheStopFlag) {
+  RecordingFrontEnd stopping(state_, 1);
+  run(stopping);
+  console_.output.clear();
+  RecordingFrontEnd frontEnd(state_, 0);
+  run(frontEnd);
+  EXPECT_EQ(frontEnd.progress.size(), 5u);
+  EXPECT_TRUE(console_.output.ends_with("afterFilePass\n"));
+}
+
+TEST_F(FilePassTest, HostErrorsAreShownOnceUntilARunStarts) {
+  tree_.add("script/hookless.twl", "PROCEDURE beforeFilePass\nENDPROC\n");
+  RecordingFrontEnd frontEnd(state_, 0);
+  EXPECT_EQ(run(frontEnd, "script/missing"), RunOutcome::HostError);
+  EXPECT_EQ(run(frontEnd, "script/hookless.twl"), RunOutcome::HostError);
+  ASSERT_EQ(frontEnd.errors.size(), 1u);
+  EXPECT_EQ(frontEnd.errors[0], "Command File " + programDirectory() + "missing.twl not found!");
+  EXPECT_TRUE(console_.output.empty());
+
+  EXPECT_EQ(run(frontEnd), RunOutcome::Completed);
+  EXPECT_EQ(run(frontEnd, "script/hookless.twl"), RunOutcome::HostError);
+  ASSERT_EQ(frontEnd.errors.size(), 2u);
+  EXPECT_EQ(frontEnd.errors[1], "Command File " + tree_.path("script/hookless.twl") +
+                                    " does not include a processFile procedure!");
+}
+
+}  // namespace
+}  // namespace tarnwell
