@@ -12,6 +12,10 @@ namespace tarnwell {
 
 namespace {
 
+// How deep routine activations may nest: deep enough for real recursion, within the
+// 16-bit scope level.
+constexpr std::int16_t deepestNesting = 30000;
+
 const char* machineStackAddress() {
   return static_cast<const char*>(__builtin_frame_address(0));
 }
@@ -83,7 +87,10 @@ void Interpreter::writeConsole(std::string_view text) {
 
 void Interpreter::checkStack() {
   const auto used = static_cast<std::uintptr_t>(stackBase_ - machineStackAddress());
-  if (stackBase_ != nullptr && used > program_.stackBudget) reportError("Call stack overflow");
+  // Scope levels are 16-bit, so routine activations nest below 32767 levels as well.
+  if ((stackBase_ != nullptr && used > program_.stackBudget) || scopeLevel_ >= deepestNesting) {
+    reportError("Call stack overflow");
+  }
 }
 
 // CALL name: the outermost activation of a run, started by the host.
