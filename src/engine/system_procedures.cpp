@@ -90,6 +90,13 @@ void runOpen(Interpreter& interpreter, SystemProcedure procedure) {
   if (!isVariableToken(interpreter.nextToken())) interpreter.reportError("File Variable Expected");
   TextFile* text = textFileOf(interpreter.variables().current());
   if (text == nullptr) interpreter.reportError("File Varaible Expected");
+  if (text->state() == TextFile::State::NotBound) {
+    // Nothing is opened and nothing cleared: the code stays pending, and with it the
+    // silence of every read and write, until a later operation clears it.
+    interpreter.program().pendingIoError = ioNotAssigned;
+    interpreter.callArea().results.byte = ioNotAssigned;
+    return;
+  }
   std::uint16_t failure = 0;
   switch (procedure) {
     case SystemProcedure::Reset: failure = text->reset(); break;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <utility>
 
 namespace tarnwell {
@@ -28,6 +29,22 @@ constexpr std::pair<int, std::uint16_t> openErrors[] = {
 };
 
 constexpr std::uint16_t otherOpenError = 5;
+
+bool isDirectory(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// DOS tells a missing directory (3) from a missing file (2); this platform says "no
+// such entry" to both, so the directory part of the name decides.
+std::uint16_t failedOpenCode(const std::string& name, int errorNumber) {
+  const std::size_t slash = name.rfind('/');
+  if (errorNumber == ENOENT && slash != std::string::npos && slash != 0 &&
+      !isDirectory(name.substr(0, slash))) {
+    return openErrorCode(ENOTDIR);
+  }
+  return openErrorCode(errorNumber);
+}
 
 bool isDirectory(std::FILE* stream) {
   struct stat status {};
@@ -100,7 +117,7 @@ std::uint16_t TextFile::open(const char* mode, State state) {
   closeStream();
   if (state_ == State::NotBound) return ioNotAssigned;
   stream_ = std::fopen(name_.c_str(), mode);
-  if (stream_ == nullptr) return openErrorCode(errno);
+  if (stream_ == nullptr) return failedOpenCode(name_, errno);
   // Opening a directory for reading succeeds on this platform, but it holds no text.
   if (isDirectory(stream_)) {
     std::fclose(stream_);
