@@ -1,0 +1,76 @@
+// SWITCH: compares a numeric or string selector with the label of each arm in turn and
+// runs the first arm whose label equals it, or the ELSE arm when that is reached first.
+// Labels are whole expressions, read only until an arm has been taken.
+
+#include <string>
+
+#include "engine/interpreter.h"
+
+namespace tarnwell {
+
+namespace {
+
+// The selector's value, of the kind the labels are read with.
+struct Selector {
+  bool numeric = true;  // numeric selector; otherwise a string one
+  Real number;          // the value of a numeric selector
+  std::string text;     // the value of a string selector
+};
+
+Selector readSelector(Interpreter& interpreter) {
+  Selector selector;
+  if (interpreter.startsNumeric()) {
+    selector.number = interpreter.evalNumeric();
+  } else if (interpreter.startsString()) {
+    selector.numeric = false;
+    selector.text = interpreter.evalString();
+  } else {
+    interpreter.reportError("String/Numeric Expression expected");
+  }
+  return selector;
+}
+
+// CASE label : -- numbers match when exactly equal, strings when they hold the same
+// characters, capitals and small letters being different.
+bool readLabelMatches(Interpreter& interpreter, const Selector& selector) {
+  interpreter.expectToken(TokenCode::Case, "CASE");
+  const bool matches = selector.numeric ? interpreter.evalNumeric() == selector.number
+                                        : interpreter.evalString() == selector.text;
+  interpreter.expectToken(TokenCode::Colon, ":");
+  return matches;
+}
+
+// Reads arms until one is taken and run, or ENDSWITCH or a stray ENDCASE comes next.
+void runArms(Interpreter& interpreter, const Selector& selector) {
+  for (;;) {
+    const TokenCode next = interpreter.peekToken();
+    if (next == TokenCode::EndSwitch || next == TokenCode::EndCase) return;
+    if (next == TokenCode::Else) {
+      interpreter.nextToken();
+    } else if (!readLabelMatches(interpreter, selector)) {
+      interpreter.skipTokens({TokenCode::EndCase}, {TokenCode::Case}, {TokenCode::EndCase});
+      continue;
+    }
+    interpreter.runStatements({TokenCode::EndCase});
+    return;
+  }
+}
+
+}  // namespace
+
+// SWITCH selector [OF] {CASE label : statements ENDCASE} [ELSE statements ENDCASE] ENDSWITCH
+void Interpreter::runSwitch() {
+  const Selector selector = readSelector(*this);
+  if (peekToken() == TokenCode::Of) nextToken();
+  const std::int16_t levelAtStart = scopeLevel();
+  runArms(*this, selector);
+  // RETURN in the taken arm has ended the routine: nothing of it may be read further.
+  if (scopeLevel() < levelAtStart) return;
+  if (peekToken() == TokenCode::EndSwitch) {
+    nextToken();
+  } else {
+    skipTokens({TokenCode::EndSwitch}, {TokenCode::Switch}, {TokenCode::EndSwitch});
+  }
+}
+
+}  // namespace tarnwell
