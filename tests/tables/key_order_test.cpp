@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tables/catalogue.h"
+#include "table_walk.h"
 
 namespace tarnwell {
 namespace {
@@ -18,16 +19,7 @@ namespace {
 template <class Table, class Describe>
 std::vector<std::string> walkOrder(Table& table, Describe describe) {
   std::vector<std::string> order;
-  table.countRecords();
-  if (table.recordCount() == 0) return order;
-  table.first();
-  table.next();
-  while (!table.atEnd()) {
-    table.next();
-    order.push_back(describe(table.current()));
-  }
-  table.shift();
-  order.push_back(describe(table.current()));
+  walkTable(table, [&](const auto& record) { order.push_back(describe(record)); });
   return order;
 }
 

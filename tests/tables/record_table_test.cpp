@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tables/catalogue.h"
+#include "table_walk.h"
 
 namespace tarnwell {
 namespace {
@@ -48,21 +49,12 @@ std::optional<std::int16_t> keyOrZero(const LoopRecord& record) {
 // The walk as the file pass does it, with both clearLookahead calls.
 std::vector<Visit> walkWithNeighbours(LoopTable& table) {
   std::vector<Visit> visits;
-  auto visit = [&] {
-    visits.push_back({table.current().loopKey, keyOrZero(table.previous()), keyOrZero(table.lookahead())});
-  };
-  table.countRecords();
-  if (table.recordCount() == 0) return visits;
-  table.first();
-  table.clearLookahead();
-  table.next();
-  while (!table.atEnd()) {
-    table.next();
-    visit();
-  }
-  table.shift();
-  table.clearLookahead();
-  visit();
+  walkTable(
+      table,
+      [&](const LoopRecord& current) {
+        visits.push_back({current.loopKey, keyOrZero(table.previous()), keyOrZero(table.lookahead())});
+      },
+      ClearLookahead::Yes);
   return visits;
 }
 
@@ -252,15 +244,7 @@ TEST(RecordTableBulkInsert, EqualsOneByOneInserts) {
       }
     }
     std::vector<std::pair<std::int16_t, std::int32_t>> walked;
-    table.countRecords();
-    table.first();
-    table.next();
-    while (!table.atEnd()) {
-      table.next();
-      walked.emplace_back(table.current().loopKey, table.current().startLine);
-    }
-    table.shift();
-    walked.emplace_back(table.current().loopKey, table.current().startLine);
+    walkTable(table, [&](const LoopRecord& record) { walked.emplace_back(record.loopKey, record.startLine); });
     const std::vector<std::pair<std::int16_t, std::int32_t>> expected(model.begin(), model.end());
     ASSERT_EQ(walked.size(), expected.size());
     const auto difference = std::mismatch(walked.begin(), walked.end(), expected.begin());

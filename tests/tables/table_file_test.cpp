@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tables/catalogue.h"
+#include "table_walk.h"
 
 namespace tarnwell {
 namespace {
@@ -38,16 +39,7 @@ void insertMask(MaskTable& table, std::uint16_t number, std::uint8_t recursive) 
 // The number and recursive flag of each record, in the table's own order.
 std::vector<std::pair<int, int>> contents(MaskTable& table) {
   std::vector<std::pair<int, int>> records;
-  table.countRecords();
-  if (table.recordCount() == 0) return records;
-  table.first();
-  table.next();
-  while (!table.atEnd()) {
-    table.next();
-    records.emplace_back(table.current().number, table.current().recursive);
-  }
-  table.shift();
-  records.emplace_back(table.current().number, table.current().recursive);
+  walkTable(table, [&](const MaskRecord& record) { records.emplace_back(record.number, record.recursive); });
   return records;
 }
 
