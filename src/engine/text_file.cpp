@@ -116,6 +116,9 @@ int TextFile::readCharacter() {
 std::uint16_t TextFile::open(const char* mode, State state) {
   closeStream();
   if (state_ == State::NotBound) return ioNotAssigned;
+  // A name holding a character 0 would reach the file system cut short, naming
+  // another file; no file has such a name.
+  if (name_.find('\0') != std::string::npos) return openErrorCode(ENOENT);
   stream_ = std::fopen(name_.c_str(), mode);
   if (stream_ == nullptr) return failedOpenCode(name_, errno);
   // Opening a directory for reading succeeds on this platform, but it holds no text.
