@@ -1,0 +1,43 @@
+#pragma once
+
+// An interpreter over a command file written to a temporary directory, with a console
+// that keeps what is written.
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "engine/interpreter.h"
+
+namespace tarnwell::testing {
+
+class CapturedConsole : public Console {
+ public:
+  void write(std::string_view text) override { output.append(text); }
+  void flush() override {}
+  int peekCharacter() override { return endOfInput; }
+  int readCharacter() override { return endOfInput; }
+  std::string output;
+};
+
+class LoadedScript {
+ public:
+  explicit LoadedScript(const std::string& source)
+      : path_(std::filesystem::temp_directory_path() /
+              ("tarnwell-engine-" + std::to_string(getpid()) + ".twl")) {
+    std::ofstream(path_, std::ios::binary) << source;
+    interpreter = std::make_unique<Interpreter>(program);
+    interpreter->loadCommandFile(path_.string());
+    interpreter->jumpTo(1, 1);
+  }
+  ~LoadedScript() { std::filesystem::remove(path_); }
+
+  std::filesystem::path path_;
+  CapturedConsole console;
+  ProgramState program{console};
+  std::unique_ptr<Interpreter> interpreter;
+};
+
+}  // namespace tarnwell::testing
