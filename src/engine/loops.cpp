@@ -42,9 +42,9 @@ void findInnermostLoopOfKind(Interpreter& interpreter, TokenCode kind, std::stri
   }
 }
 
-// A new loop of `kind` whose iterations start at the current reading position.
-LoopRecord newLoop(Interpreter& interpreter, TokenCode kind) {
-  LoopRecord loop{};
+// A new loop of `kind` whose iterations start at the current reading position; `loop`
+// may bring the control variable of a FOR.
+LoopRecord newLoop(Interpreter& interpreter, TokenCode kind, LoopRecord loop = {}) {
   interpreter.setLoopCounter(static_cast<std::int16_t>(interpreter.loopCounter() + 1));
   loop.loopKey = interpreter.loopCounter();
   loop.loopKind = static_cast<std::int16_t>(kind);
@@ -58,13 +58,23 @@ void storeLoop(Interpreter& interpreter, const LoopRecord& loop) {
   interpreter.loops().insertRecord();
 }
 
-// The first run of an end word teaches the found loop where it ends: just behind it.
-void learnExit(Interpreter& interpreter) {
+// The loop an end word closes: the innermost one, which must be of `kind`. Its first
+// end word teaches it where it ends: just behind that word.
+LoopRecord loopOfEndWord(Interpreter& interpreter, TokenCode kind, std::string_view whenOtherKind) {
+  findInnermostLoopOfKind(interpreter, kind, whenOtherKind);
   LoopRecord& loop = interpreter.loops().current();
-  if (loop.exitLine != 0) return;
-  loop.exitLine = interpreter.lineNumber();
-  loop.exitColumn = interpreter.column();
-  interpreter.loops().insertRecord();
+  if (loop.exitLine == 0) {
+    loop.exitLine = interpreter.lineNumber();
+    loop.exitColumn = interpreter.column();
+    interpreter.loops().insertRecord();
+  }
+  return loop;
+}
+
+// The loop has ended: its record goes and the loop around it is the innermost again.
+void dropLoop(Interpreter& interpreter, std::int16_t key) {
+  interpreter.loops().removeByKey(key);
+  interpreter.setLoopCounter(static_cast<std::int16_t>(key - 1));
 }
 
 // Goes on behind the loop's end word and drops the loop. Before its end word has ever
@@ -78,8 +88,7 @@ void leaveLoop(Interpreter& interpreter, const LoopRecord& loop, TokenCode endWo
     interpreter.skipTokens({endWord}, {head}, {endWord});
     if (interpreter.tokenCode() != endWord) interpreter.reportError(whenNoEnd);
   }
-  interpreter.loops().removeByKey(loop.loopKey);
-  interpreter.setLoopCounter(static_cast<std::int16_t>(loop.loopKey - 1));
+  dropLoop(interpreter, loop.loopKey);
 }
 
 // The WHILE test: a true condition lets the body follow, a false one leaves the loop.
@@ -175,9 +184,8 @@ void Interpreter::runWhile() {
 
 // WEND|ENDWHILE: back to the condition of the innermost WHILE.
 void Interpreter::runWhileEnd() {
-  findInnermostLoopOfKind(*this, TokenCode::While, "Unbalanced loop/call - Last was not While!");
-  learnExit(*this);
-  const LoopRecord loop = loops().current();
+  const LoopRecord loop =
+      loopOfEndWord(*this, TokenCode::While, "Unbalanced loop/call - Last was not While!");
   jumpTo(loop.startLine, loop.startColumn);
   testWhile(*this, loop);
 }
@@ -187,9 +195,7 @@ void Interpreter::runFor() {
   LoopRecord control{};
   readControlVariable(*this, control);
   expectToken(TokenCode::Assign, ":=");
-  LoopRecord loop = newLoop(*this, TokenCode::For);
-  loop.controlName = control.controlName;
-  loop.controlLevel = control.controlLevel;
+  LoopRecord loop = newLoop(*this, TokenCode::For, control);
   const Real start = evalNumeric();
   const ControlVariable variable = findControlVariable(*this, loop);
   storeNumber(variable.type, variable.storage, start);
@@ -202,9 +208,8 @@ void Interpreter::runFor() {
 
 // ENDFOR: counts the innermost FOR on and tests it again.
 void Interpreter::runEndFor() {
-  findInnermostLoopOfKind(*this, TokenCode::For, "Unbalanced loop/call - Last was not For!");
-  learnExit(*this);
-  const LoopRecord loop = loops().current();
+  const LoopRecord loop =
+      loopOfEndWord(*this, TokenCode::For, "Unbalanced loop/call - Last was not For!");
   iterateFor(*this, loop);
 }
 
@@ -215,12 +220,11 @@ void Interpreter::runRepeat() { storeLoop(*this, newLoop(*this, TokenCode::Repea
 void Interpreter::runUntil() {
   findInnermostLoopOfKind(*this, TokenCode::Repeat, "Unbalanced loop/call - Last was not Repeat!");
   const LoopRecord loop = loops().current();
-  if (!readCondition()) {
+  if (readCondition()) {
+    dropLoop(*this, loop.loopKey);
+  } else {
     jumpTo(loop.startLine, loop.startColumn);
-    return;
   }
-  loops().removeByKey(loop.loopKey);
-  setLoopCounter(static_cast<std::int16_t>(loop.loopKey - 1));
 }
 
 // CONTINUE: the next iteration of the innermost loop.
