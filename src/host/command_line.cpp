@@ -28,7 +28,7 @@ constexpr option longOptions[] = {
 };
 
 // Stack the engine leaves unused below its limit: room for the deepest single step.
-constexpr std::size_t stackMargin = 16u << 20;
+constexpr std::size_t stackMargin = 4u << 20;
 constexpr int hostErrorExitCode = 1;
 constexpr int abortExitCode = 130;
 constexpr int outOfMemoryExitCode = 214;

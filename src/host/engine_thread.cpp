@@ -34,7 +34,9 @@ bool runOnThread(EngineJob& job) {
 }  // namespace
 
 int runOnLargeStack(const std::function<int(std::size_t stackSize)>& body) {
-  constexpr std::array<std::size_t, 3> stackSizes{512u << 20, 64u << 20, 16u << 20};
+  // 64 MiB allows some 180,000 nested routine calls; a larger stack would only let a
+  // runaway recursion take more memory (about 3 GiB per GiB of stack) before its report.
+  constexpr std::array<std::size_t, 2> stackSizes{64u << 20, 16u << 20};
   for (std::size_t stackSize : stackSizes) {
     EngineJob job{&body, stackSize};
     if (runOnThread(job)) return job.result;
