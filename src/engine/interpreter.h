@@ -4,6 +4,7 @@
 // Execution reads the stored lines through the lexer every time they run; a script
 // error is reported through reportError, which ends the program by throwing ProgramExit.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +41,18 @@ struct CallFrame {
 
 // Whether WRITE ends its output with a line end (WRITELN) or not.
 enum class LineEnd : bool { No = false, Yes = true };
+
+// A set of characters, tested in one step: the delimiters of the word reader.
+class CharacterSet {
+ public:
+  constexpr explicit CharacterSet(std::string_view members) {
+    for (char member : members) members_[static_cast<unsigned char>(member)] = true;
+  }
+  constexpr bool contains(char character) const { return members_[static_cast<unsigned char>(character)]; }
+
+ private:
+  std::array<bool, 256> members_{};
+};
 
 // The ValueType a type word stands for (INTEGER, STRING, TEXT ...); NoValue for any
 // other token.
@@ -159,7 +172,7 @@ class Interpreter {
   static std::string upperCase(std::string_view text);
   // The word reader of the loader and the lexer (see loader.cpp).
   static std::string_view readWord(std::string_view line, std::uint16_t& column,
-                                   std::string_view delimiters);
+                                   const CharacterSet& delimiters);
 
  private:
   void createTables();

@@ -10,7 +10,7 @@ namespace tarnwell {
 
 namespace {
 
-constexpr std::string_view wordDelimiters = "\t (),:;[]";
+constexpr CharacterSet wordDelimiters("\t (),:;[]");
 
 bool isBlank(char character) { return character == ' ' || character == '\t'; }
 bool isDigit(char character) { return character >= '0' && character <= '9'; }

@@ -9,8 +9,8 @@ namespace tarnwell {
 
 namespace {
 
-constexpr std::string_view blankSet = "\t ";
-constexpr std::string_view headerNameDelimiters = "\t (:;";
+constexpr CharacterSet blankSet("\t ");
+constexpr CharacterSet headerNameDelimiters("\t (:;");
 constexpr std::size_t longestLine = 255;
 constexpr char endOfFileMark = 26;
 
@@ -56,11 +56,11 @@ std::string Interpreter::upperCase(std::string_view text) {
 }
 
 std::string_view Interpreter::readWord(std::string_view line, std::uint16_t& column,
-                                       std::string_view delimiters) {
+                                       const CharacterSet& delimiters) {
   std::size_t index = column == 0 ? 0 : column - 1u;
   while (index < line.size() && (line[index] == ' ' || line[index] == '\t')) ++index;
   const std::size_t start = index;
-  while (index < line.size() && delimiters.find(line[index]) == std::string_view::npos) ++index;
+  while (index < line.size() && !delimiters.contains(line[index])) ++index;
   std::string_view word = line.substr(std::min(start, line.size()), index - std::min(start, line.size()));
   // A word ending in the character 255 gives that character back, to be read on its own.
   if (word.size() > 1 && static_cast<unsigned char>(word.back()) == 0xFF) {

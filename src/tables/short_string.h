@@ -33,6 +33,11 @@ struct ShortString {
 // Byte-wise comparison of two texts as unsigned bytes; a text that is the beginning of
 // the other is the lesser. The result is negative, zero or positive.
 inline int compareText(std::string_view stored, std::string_view probe) {
+  // Most probes of a binary search differ in their first character: decide those
+  // without a call.
+  if (!stored.empty() && !probe.empty() && stored[0] != probe[0]) {
+    return static_cast<unsigned char>(stored[0]) < static_cast<unsigned char>(probe[0]) ? -1 : 1;
+  }
   return stored.compare(probe);
 }
 
