@@ -1,5 +1,6 @@
 #include "gui/help_window.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStyle>
@@ -42,6 +43,11 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), browser_(
   setWindowTitle(tr("Tarnwell Help"));
   browser_->setObjectName(QStringLiteral("helpBrowser"));
   browser_->setOpenExternalLinks(true);
+  // The browser does not follow a page's stylesheet link; the pages' look is given to
+  // every page it shows.
+  QFile styleSheet(QStringLiteral(":/help/help.css"));
+  if (styleSheet.open(QIODevice::ReadOnly))
+    browser_->document()->setDefaultStyleSheet(QString::fromUtf8(styleSheet.readAll()));
   auto* layout = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
   layout->addLayout(bar);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <string_view>
 
 #include "gui/help_window.h"
@@ -45,6 +46,11 @@ constexpr int dialogHeight = 167;
 
 // Pictures of OK, Cancel and Help, in pixels, above the buttons' texts.
 constexpr int commandIconSize = 24;
+
+// Exit codes of failures that are not the command file's: memory ran out, as when a
+// table cannot grow, and any other fault, which ends the program like a host error.
+constexpr int outOfMemoryExitCode = 214;
+constexpr int internalFailureExitCode = 1;
 
 // The command file the dialog selects when it finds one of this name.
 constexpr auto preselectedCommandFile = "DIR.TWL";
@@ -171,9 +177,12 @@ void MainDialog::runGuarded(const std::string& name) {
   } catch (const ProgramExit& exit) {
     exitCode = exit.exitCode();
     report = exit.message();
+  } catch (const std::bad_alloc&) {
+    exitCode = outOfMemoryExitCode;
+    report = "Runtime error 214: out of memory";
   } catch (const std::exception& failure) {
-    exitCode = 1;
-    report = std::string("Tarnwell: ") + failure.what();
+    exitCode = internalFailureExitCode;
+    report = std::string("Tarnwell Error: ") + failure.what();
   }
   ended_ = true;
   if (!report.empty()) program_.console.write(report + "\n");
