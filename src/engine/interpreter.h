@@ -107,6 +107,14 @@ class Interpreter {
   std::int16_t scopeLevel() const { return scopeLevel_; }
   std::int16_t loopCounter() const { return loopCounter_; }
   void setLoopCounter(std::int16_t value) { loopCounter_ = value; }
+  // Notes that the loop `key` begins in the statement list running now: its body's
+  // statements belong to that list.
+  void noteLoopHead(std::int16_t key);
+  // After CONTINUE has jumped to the loop `key`: the lists that were entered inside its
+  // body (an IF branch, a SWITCH arm) end, and the loop's own list reads on.
+  void resumeListOfLoop(std::int16_t key);
+  // Whether the lists entered inside a loop's body are ending (see resumeListOfLoop).
+  bool resumingLoop() const { return resumeDepth_ >= 0; }
 
   // --- Expressions -----------------------------------------------------------------
   Real evalNumeric();
@@ -251,6 +259,9 @@ class Interpreter {
   char tokenBuffer_[256] = {};       // token text that is not a view into the line
   char peekBuffer_[256] = {};        // token text read by peekToken
   const char* stackBase_ = nullptr;  // machine stack address at the outermost call
+  std::int32_t listDepth_ = 0;       // statement lists running, one inside the other
+  std::vector<std::int32_t> loopListDepths_;  // by loop key: the list its head ran in
+  std::int32_t resumeDepth_ = -1;    // the list to read on in after CONTINUE; -1 none
 };
 
 }  // namespace tarnwell

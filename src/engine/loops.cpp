@@ -56,6 +56,7 @@ LoopRecord newLoop(Interpreter& interpreter, TokenCode kind, LoopRecord loop = {
 void storeLoop(Interpreter& interpreter, const LoopRecord& loop) {
   interpreter.loops().current() = loop;
   interpreter.loops().insertRecord();
+  interpreter.noteLoopHead(loop.loopKey);
 }
 
 // The loop an end word closes: the innermost one, which must be of `kind`. Its first
@@ -234,13 +235,19 @@ void Interpreter::runContinue() {
   switch (static_cast<TokenCode>(loop.loopKind)) {
     case TokenCode::While:
       jumpTo(loop.startLine, loop.startColumn);
-      return testWhile(*this, loop);
-    case TokenCode::For: return iterateFor(*this, loop);
+      testWhile(*this, loop);
+      break;
+    case TokenCode::For: iterateFor(*this, loop); break;
     case TokenCode::Repeat:
       skipTokens({TokenCode::Until}, {TokenCode::Repeat}, {TokenCode::Until});
-      return runUntil();
+      runUntil();
+      break;
     default: reportError("Continue does not recognize loop type");
   }
+  // CONTINUE inside an IF branch or a SWITCH arm of the body: those lists end here,
+  // and the loop reads on in its own list (they would otherwise pile up, one for
+  // every iteration).
+  resumeListOfLoop(loop.loopKey);
 }
 
 }  // namespace tarnwell

@@ -9,14 +9,35 @@ namespace tarnwell {
 void Interpreter::runStatements(TokenSet stop) {
   checkStack();
   const std::int16_t levelAtStart = scopeLevel_;
+  struct ListDepth {
+    std::int32_t& depth;
+    ~ListDepth() { --depth; }
+  } listDepth{++listDepth_};
   for (;;) {
     const TokenCode first = nextToken();
     dispatchStatement(first);
+    if (resumeDepth_ >= 0) {
+      if (listDepth_ > resumeDepth_) return;
+      resumeDepth_ = -1;
+      continue;
+    }
     if (stop.contains(first) || tokenCode_ == TokenCode::EndOfFile ||
         tokenCode_ == TokenCode::ErrorToken || scopeLevel_ < levelAtStart) {
       return;
     }
   }
+}
+
+void Interpreter::noteLoopHead(std::int16_t key) {
+  if (key < 0) return;
+  if (static_cast<std::size_t>(key) >= loopListDepths_.size()) loopListDepths_.resize(static_cast<std::size_t>(key) + 1);
+  loopListDepths_[static_cast<std::size_t>(key)] = listDepth_;
+}
+
+void Interpreter::resumeListOfLoop(std::int16_t key) {
+  if (key < 0 || static_cast<std::size_t>(key) >= loopListDepths_.size()) return;
+  const std::int32_t depth = loopListDepths_[static_cast<std::size_t>(key)];
+  if (depth < listDepth_) resumeDepth_ = depth;
 }
 
 void Interpreter::dispatchStatement(TokenCode first) {
@@ -96,13 +117,13 @@ void Interpreter::runIf() {
   const std::int16_t levelAtStart = scopeLevel_;
   if (condition) {
     runStatements({TokenCode::Else, TokenCode::EndIf});
-    if (scopeLevel_ < levelAtStart) return;
+    if (scopeLevel_ < levelAtStart || resumingLoop()) return;
     if (tokenCode_ == TokenCode::Else) skipTokens({TokenCode::EndIf}, {TokenCode::If}, {TokenCode::EndIf});
   } else {
     skipTokens({TokenCode::Else, TokenCode::EndIf}, {TokenCode::If}, {TokenCode::EndIf});
     if (tokenCode_ == TokenCode::Else) {
       runStatements({TokenCode::EndIf});
-      if (scopeLevel_ < levelAtStart) return;
+      if (scopeLevel_ < levelAtStart || resumingLoop()) return;
     }
   }
   // Also a branch that runs or is skipped to the end of the file lacks its ENDIF.

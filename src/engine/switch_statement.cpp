@@ -64,8 +64,9 @@ void Interpreter::runSwitch() {
   if (peekToken() == TokenCode::Of) nextToken();
   const std::int16_t levelAtStart = scopeLevel();
   runArms(*this, selector);
-  // RETURN in the taken arm has ended the routine: nothing of it may be read further.
-  if (scopeLevel() < levelAtStart) return;
+  // RETURN in the taken arm has ended the routine: nothing of it may be read further;
+  // CONTINUE in it has gone back to its loop, which reads on in its own list.
+  if (scopeLevel() < levelAtStart || resumingLoop()) return;
   if (peekToken() == TokenCode::EndSwitch) {
     nextToken();
   } else {
