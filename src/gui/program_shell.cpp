@@ -3,10 +3,32 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+
 namespace tarnwell::gui {
+
+namespace {
+
+// Stack the event loop, the dialog and message boxes opened inside a run may need on top
+// of the deepest routine call.
+constexpr rlim_t windowStackReserve = 2u << 20;
+
+// Runs execute on the main thread, where the window system lives, so deep recursion in
+// a command file must meet the engine's limit within that thread's stack.
+std::size_t stackBudgetFor(std::size_t budget) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return budget;
+  if (limit.rlim_cur <= windowStackReserve) return 0;
+  return std::min<std::size_t>(budget, limit.rlim_cur - windowStackReserve);
+}
+
+}  // namespace
 
 ProgramShell::ProgramShell(UserPrompts& prompts, const QStringList& commandDirectories)
     : program_(console_), dialog_(program_, hostState_, prompts, commandDirectories) {
+  program_.stackBudget = stackBudgetFor(program_.stackBudget);
   connect(&dialog_, &MainDialog::programEnded, this, &ProgramShell::dialogEnded);
   connect(&console_, &ConsoleWindow::closed, this, [this] {
     if (exitCode_ >= 0) finish();

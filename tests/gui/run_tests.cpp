@@ -207,7 +207,7 @@ ENDPROC
   QVERIFY(!console.isWaitingForInput());
 }
 
-// HALT and a script error end the program: the dialog goes, the console window stays,
+// HALT and script errors end the program: the dialog goes, the console window stays,
 // inactive, and the process may end with the exit code once the user has closed it.
 void RunTests::programEndLeavesConsoleInactive_data() {
   QTest::addColumn<QByteArray>("hook");
@@ -216,6 +216,10 @@ void RunTests::programEndLeavesConsoleInactive_data() {
   QTest::newRow("HALT") << QByteArray("  WRITELN('bye')\n  HALT\n  WRITELN('not reached')\n") << 0 << "bye";
   QTest::newRow("script error") << QByteArray("  WRITELN('bye')\n  nothing\n") << 100
                                 << "Error recieved : Illegal Statement at line 3, offset 10";
+  // Runs execute on the main thread: a recursion without end must meet the engine's
+  // limit there, not the end of the stack.
+  QTest::newRow("endless recursion") << QByteArray("  beforeFilePass\n") << 100
+                                     << "Error recieved : Call stack overflow";
 }
 
 void RunTests::programEndLeavesConsoleInactive() {
