@@ -51,6 +51,8 @@ Interpreter::~Interpreter() {
 void Interpreter::createTables() {
   labels_ = std::make_unique<LabelTable>();
   variables_ = std::make_unique<VariableTable>();
+  // A new VAR counts its versions from the start again: forget the words looked up.
+  knownWords_.fill(KnownWord{});
 }
 
 // Releases the storage of every variable; open text files are written out and closed.

@@ -39,6 +39,21 @@ struct CallFrame {
   std::int16_t loopCounterAtCall = 0;  // loops active when the call began
 };
 
+// A word the lexer has looked up, with what the lookup found; it stands for a new
+// lookup for as long as CMD, PRC and VAR keep their records and the scope level is the
+// same, which is how loops read their lines again without searching the tables again.
+struct KnownWord {
+  ShortString<30> word;              // the word, cut to the 30 characters a lookup uses
+  std::int16_t scopeLevel = -2;      // the scope level of the lookup; -2 for none yet
+  TokenCode code{};                  // what the lookup gave
+  std::uint64_t wordsVersion = 0;    // CMD's version at the lookup
+  std::uint64_t routinesVersion = 0; // PRC's version at the lookup
+  std::uint64_t variablesVersion = 0;  // VAR's version at the lookup
+  WordRecord reservedWord{};         // the CMD record found, for a reserved word
+  RoutineRecord routine{};           // the PRC record found, for a routine name
+  VariableRecord variable{};         // the VAR record found, for a variable
+};
+
 // Whether WRITE ends its output with a line end (WRITELN) or not.
 enum class LineEnd : bool { No = false, Yes = true };
 
@@ -195,6 +210,7 @@ class Interpreter {
   void readStringLiteral(TokenCode& code, std::string_view& text, char* buffer);
   void readNumberLiteral(TokenCode& code, std::string_view& text);
   TokenCode lookupWord(std::string_view word);
+  TokenCode searchWord(std::string_view word);
   void loadLine(std::int32_t line);
   void dispatchStatement(TokenCode first);
   void runIf();
@@ -262,6 +278,7 @@ class Interpreter {
   std::int32_t listDepth_ = 0;       // statement lists running, one inside the other
   std::vector<std::int32_t> loopListDepths_;  // by loop key: the list its head ran in
   std::int32_t resumeDepth_ = -1;    // the list to read on in after CONTINUE; -1 none
+  std::array<KnownWord, 64> knownWords_{};  // recent lookups, by a hash of the word
 };
 
 }  // namespace tarnwell

@@ -134,7 +134,39 @@ void Interpreter::skipRemark() {
   }
 }
 
+// The word's code: a reserved word, then a routine, then a variable of the current
+// scope level, then a global. A word found leaves its record current in its table.
 TokenCode Interpreter::lookupWord(std::string_view word) {
+  const std::string_view key = word.substr(0, 30);
+  std::uint32_t hash = 2166136261u;
+  for (const char character : key) hash = (hash ^ static_cast<unsigned char>(character)) * 16777619u;
+  KnownWord& known = knownWords_[hash % knownWords_.size()];
+  if (known.scopeLevel == scopeLevel_ && known.wordsVersion == words_.version() &&
+      known.routinesVersion == routines_.version() && known.variablesVersion == variables_->version() &&
+      known.word.view() == key) {
+    switch (known.code) {
+      case TokenCode::RoutineName: routines_.current() = known.routine; break;
+      case TokenCode::LocalVariable:
+      case TokenCode::GlobalVariable: variables_->current() = known.variable; break;
+      case TokenCode::UnknownIdentifier: break;
+      default: words_.current() = known.reservedWord; break;
+    }
+    return known.code;
+  }
+  const TokenCode code = searchWord(word);
+  known.word.assign(key);
+  known.scopeLevel = scopeLevel_;
+  known.code = code;
+  known.wordsVersion = words_.version();
+  known.routinesVersion = routines_.version();
+  known.variablesVersion = variables_->version();
+  known.reservedWord = words_.current();
+  known.routine = routines_.current();
+  known.variable = variables_->current();
+  return code;
+}
+
+TokenCode Interpreter::searchWord(std::string_view word) {
   if (words_.findByName(word)) return static_cast<TokenCode>(words_.current().tokenCode);
   if (routines_.findByName(word)) return TokenCode::RoutineName;
   if (variables_->findVariable(scopeLevel_, word)) return TokenCode::LocalVariable;

@@ -34,9 +34,10 @@ bool runOnThread(EngineJob& job) {
 }  // namespace
 
 int runOnLargeStack(const std::function<int(std::size_t stackSize)>& body) {
-  // 64 MiB allows some 180,000 nested routine calls; a larger stack would only let a
-  // runaway recursion take more memory (about 3 GiB per GiB of stack) before its report.
-  constexpr std::array<std::size_t, 2> stackSizes{64u << 20, 16u << 20};
+  // The engine limits routine nesting to 30,000 activations; 512 MiB of stack (taken
+  // from memory only as deep as a script goes) lets that limit, and not the stack, end a
+  // runaway recursion, also in builds whose frames are large.
+  constexpr std::array<std::size_t, 3> stackSizes{512u << 20, 64u << 20, 16u << 20};
   for (std::size_t stackSize : stackSizes) {
     EngineJob job{&body, stackSize};
     if (runOnThread(job)) return job.result;

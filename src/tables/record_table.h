@@ -98,6 +98,10 @@ class RecordTable {
   void update();
   void appendRecord();
 
+  // Counts every change of the stored records, so that a reader may keep what it
+  // found for as long as the count stays the same.
+  std::uint64_t version() const { return version_; }
+
   // Table files: the records byte for byte in the table's order, no header. Saving walks
   // the table (current ends as the last record); loading appends the file's records as
   // they stand, without sorting. A file that cannot be opened, read or written throws
@@ -147,6 +151,7 @@ class RecordTable {
   std::array<char, 39> name_{};  // the name given at creation, at most 38 characters
   std::size_t nameLength_ = 0;   // characters of name_ in use
   [[no_unique_address]] DateConverter dateConverter_;  // serves dateToDay and dayToDate
+  std::uint64_t version_ = 0;    // changes of the stored records so far
   bool endReached_ = false;      // next has reached the record count since the last first
   std::int32_t recordCount_ = 0; // the number of records at the last countRecords
   std::int32_t cursor_ = 0;      // next steps since first; record cursor_ - 1 was read last
@@ -212,6 +217,7 @@ bool RecordTable<Record>::find() {
 
 template <class Record>
 void RecordTable<Record>::insertRecord() {
+  ++version_;
   current().marker = -1;
   copyRecord(transfer_, current());
   // Records arriving in key order, and any insert into a small table, go straight into
@@ -229,6 +235,7 @@ void RecordTable<Record>::insertRecord() {
 
 template <class Record>
 bool RecordTable<Record>::remove() {
+  ++version_;
   current().marker = -1;
   copyRecord(transfer_, current());
   settle();
@@ -239,6 +246,7 @@ bool RecordTable<Record>::remove() {
 
 template <class Record>
 void RecordTable<Record>::clear() {
+  ++version_;
   records_.clear();
   pending_.clear();
   sorted_ = true;
@@ -246,6 +254,7 @@ void RecordTable<Record>::clear() {
 
 template <class Record>
 void RecordTable<Record>::update() {
+  ++version_;
   copyRecord(transfer_, current());
   recordAt(cursor_ - 1);  // an index outside the table is fatal before anything changes
   const std::size_t index = static_cast<std::size_t>(cursor_ - 1);
@@ -260,6 +269,7 @@ void RecordTable<Record>::update() {
 
 template <class Record>
 void RecordTable<Record>::appendRecord() {
+  ++version_;
   settle();
   if (sorted_ && !records_.empty() && !keyLess(records_.back(), transfer_)) sorted_ = false;
   reserveFor(records_, 1);
@@ -284,6 +294,7 @@ void RecordTable<Record>::saveToFile(const std::string& path) {
 
 template <class Record>
 void RecordTable<Record>::loadFromFile(const std::string& path) {
+  ++version_;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) throw std::runtime_error("cannot open table file " + path);
   // The whole file is read before any record is added, so a read error leaves the table
