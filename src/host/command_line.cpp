@@ -129,7 +129,7 @@ int runFromCommandLine(const CommandLineOptions& options) {
   ProgramState program(console);
   HostState state;
   TerminalFrontEnd frontEnd(console, meter);
-  installInterruptHandler(state, meter);
+  const InterruptHandler interrupts(state, meter);
   int exitCode = runOnLargeStack([&](std::size_t stackSize) {
     if (stackSize > stackMargin) program.stackBudget = stackSize - stackMargin;
     return runGuarded(options, program, state, frontEnd);

@@ -95,7 +95,7 @@ void Run::walkCurrentMask() {
       [this](const std::string& directory, const FoundEntry& entry) {
         storeFoundFile(directory, entry);
       },
-      recursion);
+      recursion, &state_.stopFlag);
 }
 
 void Run::collectFiles() {

@@ -26,17 +26,23 @@ void onInterrupt(int) {
   writeAll(STDERR_FILENO, "Tarnwell Error: User Abort\n");
 }
 
-}  // namespace
-
-void installInterruptHandler(HostState& state, const ProgressMeter& meter) {
-  interruptedState = &state;
-  interruptedMeter = &meter;
+void setInterruptAction(void (*handler)(int)) {
   struct sigaction action {};
-  action.sa_handler = onInterrupt;
+  action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
 }
+
+}  // namespace
+
+InterruptHandler::InterruptHandler(HostState& state, const ProgressMeter& meter) {
+  interruptedState = &state;
+  interruptedMeter = &meter;
+  setInterruptAction(onInterrupt);
+}
+
+InterruptHandler::~InterruptHandler() { setInterruptAction(SIG_DFL); }
 
 bool userAborted() { return interruptCount.load() > 0; }
 

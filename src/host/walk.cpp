@@ -112,16 +112,24 @@ bool directoryBefore(const std::string& a, const std::string& b) {
   return after(a) < after(b) || (after(a) == after(b) && a.size() < b.size());
 }
 
-void walkDirectory(const std::string& directory, const MaskMatcher& matcher,
-                   const FileVisitor& visitor, Recursion recursion) {
-  DirectoryListing listing = readDirectory(directory, matcher, recursion);
+// What one walk is given besides the directory it is in.
+struct WalkRequest {
+  const MaskMatcher& matcher;   // which names are collected
+  const FileVisitor& visitor;   // told of every file
+  Recursion recursion;          // whether subdirectories are walked
+  const std::atomic<bool>* stop;  // when set and true, the walk ends; may be null
+};
+
+void walkDirectory(const std::string& directory, const WalkRequest& request) {
+  if (request.stop != nullptr && request.stop->load()) return;
+  DirectoryListing listing = readDirectory(directory, request.matcher, request.recursion);
   std::sort(listing.files.begin(), listing.files.end(), storedBefore);
   for (const DirectoryFile& file : listing.files) {
-    visitor(directory, FoundEntry{file.name, file.attributes, file.timestamp, file.size});
+    request.visitor(directory, FoundEntry{file.name, file.attributes, file.timestamp, file.size});
   }
   std::sort(listing.subdirectories.begin(), listing.subdirectories.end(), directoryBefore);
   for (const std::string& subdirectory : listing.subdirectories) {
-    walkDirectory(directory + subdirectory + '/', matcher, visitor, recursion);
+    walkDirectory(directory + subdirectory + '/', request);
   }
 }
 
@@ -144,10 +152,11 @@ bool MaskMatcher::matches(const char* name) const {
   return matchesEverything_ || fnmatch(pattern_.c_str(), name, FNM_CASEFOLD) == 0;
 }
 
-void walkFiles(std::string_view pathMask, const FileVisitor& visitor, Recursion recursion) {
+void walkFiles(std::string_view pathMask, const FileVisitor& visitor, Recursion recursion,
+               const std::atomic<bool>* stop) {
   const std::string spec = expandPath(pathMask);
   const MaskMatcher matcher(nameAndExtensionOf(spec));
-  walkDirectory(directoryOf(spec), matcher, visitor, recursion);
+  walkDirectory(directoryOf(spec), WalkRequest{matcher, visitor, recursion, stop});
 }
 
 }  // namespace tarnwell

@@ -3,6 +3,7 @@
 // The directory walk of the collection: every regular file that a mask names, in one
 // directory or in a whole tree.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,7 +46,10 @@ class MaskMatcher {
 // of a directory before its subdirectories. Files of a directory come in the order of
 // their name and extension, subdirectories in the order of their paths, so that one
 // mask yields its files in the order in which they are stored. Symbolic links to
-// directories are not followed; unreadable directories are passed over.
-void walkFiles(std::string_view pathMask, const FileVisitor& visitor, Recursion recursion);
+// directories are not followed; unreadable directories are passed over. When `stop` is
+// given and becomes true, no further directory is read (an interrupted run does not
+// wait for the rest of a large tree).
+void walkFiles(std::string_view pathMask, const FileVisitor& visitor, Recursion recursion,
+               const std::atomic<bool>* stop = nullptr);
 
 }  // namespace tarnwell
