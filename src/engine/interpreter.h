@@ -211,6 +211,7 @@ class Interpreter {
   void readNumberLiteral(TokenCode& code, std::string_view& text);
   TokenCode lookupWord(std::string_view word);
   TokenCode searchWord(std::string_view word);
+  bool knownWordHolds(const KnownWord& known) const;
   void loadLine(std::int32_t line);
   void dispatchStatement(TokenCode first);
   void runIf();

@@ -141,9 +141,7 @@ TokenCode Interpreter::lookupWord(std::string_view word) {
   std::uint32_t hash = 2166136261u;
   for (const char character : key) hash = (hash ^ static_cast<unsigned char>(character)) * 16777619u;
   KnownWord& known = knownWords_[hash % knownWords_.size()];
-  if (known.scopeLevel == scopeLevel_ && known.wordsVersion == words_.version() &&
-      known.routinesVersion == routines_.version() && known.variablesVersion == variables_->version() &&
-      known.word.view() == key) {
+  if (known.word.view() == key && knownWordHolds(known)) {
     switch (known.code) {
       case TokenCode::RoutineName: routines_.current() = known.routine; break;
       case TokenCode::LocalVariable:
@@ -164,6 +162,22 @@ TokenCode Interpreter::lookupWord(std::string_view word) {
   known.routine = routines_.current();
   known.variable = variables_->current();
   return code;
+}
+
+// Whether a lookup now would find what `known` found: a reserved word depends on CMD
+// alone, a routine on CMD and PRC, a variable or an unknown word also on VAR and the
+// scope level.
+bool Interpreter::knownWordHolds(const KnownWord& known) const {
+  if (known.wordsVersion != words_.version()) return false;
+  switch (known.code) {
+    case TokenCode::RoutineName: return known.routinesVersion == routines_.version();
+    case TokenCode::LocalVariable:
+    case TokenCode::GlobalVariable:
+    case TokenCode::UnknownIdentifier:
+      return known.routinesVersion == routines_.version() && known.variablesVersion == variables_->version() &&
+             known.scopeLevel == scopeLevel_;
+    default: return known.scopeLevel != -2;
+  }
 }
 
 TokenCode Interpreter::searchWord(std::string_view word) {
