@@ -205,6 +205,11 @@ class ScriptCase : public testing::Test {
     if (fs::exists(withExtension(".in"))) input = withExtension(".in");
 
     Outcome outcome = runProgram(script_, fs::canonical(directory), captures, entries, input);
+    // AddressSanitizer warns when an error report unwinds a very deep stack; the
+    // warning is its own, not the program's.
+    static const std::regex deepUnwindWarning(
+        R"(==\d+==WARNING: ASan is ignoring requested __asan_handle_no_return[^\n]*\n(False positive[^\n]*\n)?(For details[^\n]*\n)?)");
+    outcome.errors = std::regex_replace(outcome.errors, deepUnwindWarning, "");
     for (std::string* text : {&outcome.output, &outcome.errors}) {
       replaceAll(*text, fs::canonical(directory).string(), "$DIR");
       replaceAll(*text, script_.string(), "$SCRIPT");
