@@ -34,8 +34,9 @@ configure_and_build() {
 }
 
 run_main_job() {
-  configure_and_build "$top/build" -DCMAKE_BUILD_TYPE=Release
-  cmake --install "$top/build" --prefix "$top/install" >/dev/null
+  configure_and_build "$top/build-release" -DCMAKE_BUILD_TYPE=Release -DTARNWELL_TESTS=OFF \
+    -DTARNWELL_BENCHMARKS=OFF
+  cmake --install "$top/build-release" --prefix "$top/install" >/dev/null
   "$top/install/bin/tarnwell" DIR.TWL "$@"
 }
 
