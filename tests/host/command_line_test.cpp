@@ -11,10 +11,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "host/paths.h"
 #include "temporary_tree.h"
 
 extern char** environ;
@@ -80,7 +82,10 @@ class ProgramProcess {
     std::vector<char*> arguments;
     for (std::string& word : all) arguments.push_back(word.data());
     arguments.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, arguments[0], &actions, nullptr, arguments.data(), environ), 0);
+    if (posix_spawn(&pid_, arguments[0], &actions, nullptr, arguments.data(), environ) != 0) {
+      ADD_FAILURE() << "cannot start " << all[0];
+      pid_ = -1;
+    }
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
@@ -93,9 +98,12 @@ class ProgramProcess {
     for (int descriptor : {input_, output_, error_}) if (descriptor >= 0) close(descriptor);
   }
 
+  // The program under test: as CTest names it, else the one built beside the tests'
+  // folder, so that the tests also run when started by hand.
   static std::string binary() {
     const char* path = std::getenv("TARNWELL_BINARY");
-    return path != nullptr ? path : "tarnwell";
+    if (path != nullptr) return path;
+    return (std::filesystem::path(programDirectory()).parent_path().parent_path() / "tarnwell").string();
   }
 
   void send(std::string_view text) { EXPECT_EQ(write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size())); }
@@ -103,7 +111,10 @@ class ProgramProcess {
     close(input_);
     input_ = -1;
   }
-  void interrupt() { kill(pid_, SIGINT); }
+  // Only ever the started program: kill(-1) would interrupt every process of the user.
+  void interrupt() {
+    if (pid_ > 0) kill(pid_, SIGINT);
+  }
   // Reads standard output (or error) until it holds `text` or ends; gives all read so far.
   std::string readOutputUntil(std::string_view text) { return readUntil(output_, outputText, text); }
   std::string readErrorUntil(std::string_view text) { return readUntil(error_, errorText, text); }
@@ -113,7 +124,7 @@ class ProgramProcess {
     readOutputUntil({});
     readErrorUntil({});
     int status = 0;
-    waitpid(pid_, &status, 0);
+    if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
