@@ -38,7 +38,7 @@ ProgramShell::ProgramShell(UserPrompts& prompts, const QStringList& commandDirec
 void ProgramShell::start() { dialog_.show(); }
 
 QStringList ProgramShell::defaultCommandDirectories() {
-  return {QDir::currentPath(), QCoreApplication::applicationDirPath(), QStringLiteral(TARNWELL_DATA_DIR)};
+  return {QDir::currentPath(), QCoreApplication::applicationDirPath(), QString::fromStdString(dataDirectory())};
 }
 
 // A console window that was used stays on screen, inactive, until the user closes it.

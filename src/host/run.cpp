@@ -31,11 +31,16 @@ void showHostError(HostState& state, HostFrontEnd& frontEnd, std::string_view me
   state.stopFlag = true;
 }
 
+std::string dataDirectory() {
+  const std::string besideProgram = withTrailingSlash(programDirectory()) + TARNWELL_DATA_FROM_PROGRAM;
+  return isDirectory(besideProgram) ? expandPath(besideProgram) : std::string(TARNWELL_DATA_DIR);
+}
+
 std::string findCommandFile(const std::string& name) {
   const std::string given = withCommandExtension(name);
   if (fileExists(given)) return given;
   const std::string fileName = nameAndExtensionOf(given);
-  for (const std::string& directory : {programDirectory(), std::string(TARNWELL_DATA_DIR)}) {
+  for (const std::string& directory : {programDirectory(), dataDirectory()}) {
     if (directory.empty()) continue;
     const std::string candidate = withTrailingSlash(directory) + fileName;
     if (fileExists(candidate)) return candidate;

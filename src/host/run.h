@@ -40,6 +40,11 @@ struct HostState {
 // sets the stop flag.
 void showHostError(HostState& state, HostFrontEnd& frontEnd, std::string_view message);
 
+// The installed data directory of the shipped command files: share/tarnwell beside the
+// program's bin/ directory, wherever the installation was put; else the directory the
+// build was configured to install to.
+std::string dataDirectory();
+
 // The command file a name stands for: ".twl" appended when the name holds no ".", then
 // looked up as given, in the program's directory and in the installed data directory.
 // Empty when none exists.
