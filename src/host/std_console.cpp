@@ -20,14 +20,18 @@ StdConsole::StdConsole(ProgressMeter* meter)
 StdConsole::~StdConsole() { flush(); }
 
 void StdConsole::write(std::string_view text) {
+  if (text.empty()) return;
   output_.append(text);
+  atLineStart_ = text.back() == '\n';
   const bool lineDone = lineBuffered_ && text.find('\n') != std::string_view::npos;
   if (lineDone || output_.size() >= outputLimit) flush();
 }
 
+// The meter goes also when nothing is waiting: what comes next (a started program's
+// output, a message on standard error) must not land on the meter's line.
 void StdConsole::flush() {
-  if (output_.empty()) return;
   if (meter_ != nullptr) meter_->hide();
+  if (output_.empty()) return;
   writeAll(STDOUT_FILENO, output_);
   output_.clear();
 }

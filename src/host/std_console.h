@@ -28,11 +28,16 @@ class StdConsole : public Console {
   int peekCharacter() override;
   int readCharacter() override;
 
+  // True when standard output is a terminal whose last line written is not ended: a line
+  // drawn on that terminal now would wipe it.
+  bool midLine() const { return lineBuffered_ && !atLineStart_; }
+
  private:
   bool fillInput();
 
   ProgressMeter* meter_;        // the progress line to erase before output, or null
   bool lineBuffered_;           // standard output is a terminal
+  bool atLineStart_ = true;     // the last character written ended a line
   std::string output_;          // written, not yet passed on
   std::array<unsigned char, 4096> input_{};  // bytes read, not yet taken
   std::size_t inputStart_ = 0;  // next byte to take

@@ -14,8 +14,10 @@ void TerminalFrontEnd::showHostErrorBox(std::string_view message) {
   writeAll(STDERR_FILENO, "Tarnwell Error: " + std::string(message) + '\n');
 }
 
+// The meter's line would wipe a line of the console's that is not ended yet; it waits
+// until the console is at the start of a line again.
 void TerminalFrontEnd::showProgress(int percent) {
-  if (!meter_.wantsToShow(percent)) return;
+  if (console_.midLine() || !meter_.wantsToShow(percent)) return;
   console_.flush();
   meter_.show(percent);
 }

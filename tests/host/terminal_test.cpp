@@ -1,0 +1,118 @@
+// The tarnwell program on a terminal: the progress meter shares the terminal with the
+// console's output and must never wipe any of it.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/paths.h"
+#include "temporary_tree.h"
+
+extern char** environ;
+
+namespace tarnwell {
+namespace {
+
+std::string programPath() {
+  const char* path = std::getenv("TARNWELL_BINARY");
+  if (path != nullptr) return path;
+  return (std::filesystem::path(programDirectory()).parent_path().parent_path() / "tarnwell").string();
+}
+
+// Runs the program in `directory` with a terminal as its standard output and error;
+// gives everything written to the terminal.
+std::string runOnTerminal(const std::vector<std::string>& words, const std::string& directory) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  EXPECT_GE(terminal, 0);
+  EXPECT_EQ(grantpt(terminal) | unlockpt(terminal), 0);
+  const std::string side = ptsname(terminal);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, side.c_str(), O_RDWR | O_NOCTTY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addclose(&actions, terminal);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  std::vector<std::string> all{programPath()};
+  all.insert(all.end(), words.begin(), words.end());
+  std::vector<char*> arguments;
+  for (std::string& word : all) arguments.push_back(word.data());
+  arguments.push_back(nullptr);
+  pid_t child = -1;
+  const int started = posix_spawn(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  std::string written;
+  char buffer[4096];
+  pollfd waiting{terminal, POLLIN, 0};
+  // The terminal reports an error once the program has closed its side.
+  while (started == 0 && poll(&waiting, 1, 10000) > 0) {
+    const ssize_t count = read(terminal, buffer, sizeof buffer);
+    if (count <= 0) break;
+    written.append(buffer, static_cast<std::size_t>(count));
+  }
+  if (started == 0) waitpid(child, nullptr, 0);
+  close(terminal);
+  return written;
+}
+
+// The lines a terminal shows after `written`: carriage return, erase to the end of the
+// line ("ESC [ K") and line feed are what the program sends.
+std::vector<std::string> shownLines(const std::string& written) {
+  std::vector<std::string> lines(1);
+  std::size_t column = 0;
+  for (std::size_t index = 0; index < written.size(); ++index) {
+    std::string& line = lines.back();
+    if (written.compare(index, 3, "\033[K") == 0) {
+      line.erase(column);
+      index += 2;
+    } else if (written[index] == '\r') {
+      column = 0;
+    } else if (written[index] == '\n') {
+      lines.emplace_back();
+      column = 0;
+    } else {
+      line.replace(column, 1, 1, written[index]);
+      ++column;
+    }
+  }
+  if (lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+// What reaches the terminal stays whole beside the meter: a line the command file
+// writes in pieces, one per file (the meter waits for the line's end), and the output of
+// a program started by EXEC (the meter is taken away before the program starts).
+TEST(TarnwellOnATerminal, ProgressMeterNeverWipesOrSplitsOutput) {
+  const struct {
+    std::string script;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"PROCEDURE beforeFilePass\n  WRITE('Working: ')\nENDPROC\n"
+       "PROCEDURE processFile\n  WRITE(CURRENTNAME, ' ')\nENDPROC\n"
+       "PROCEDURE afterFilePass\n  WRITELN('done')\nENDPROC\n",
+       {"Collected 3 files to process.", "Working: 1 2 3 done"}},
+      {"PROCEDURE processFile\n  VAR f : TEXT; ENDVAR\n"
+       "  IF (CURRENTNAME = '3')\n"
+       "    EXEC('sh', '-c \"echo from the program; touch ../started\"')\n"
+       "    assign(f, '../started')\n    WHILE (reset(f) <> 0) WEND\n    close(f)\n"
+       "  ENDIF\nENDPROC\n",
+       {"Collected 3 files to process.", "from the program"}},
+  };
+  for (const auto& test : cases) {
+    const testing::TemporaryTree tree{"files/1.txt", "files/2.txt", "files/3.txt"};
+    tree.add("case.twl", test.script);
+    const std::string written = runOnTerminal({tree.path("case.twl")}, tree.path("files"));
+    EXPECT_EQ(shownLines(written), test.shown) << written;
+  }
+}
+
+}  // namespace
+}  // namespace tarnwell
