@@ -98,7 +98,13 @@ void Interpreter::callNative(const RoutineRecord& routine) {
     if (peekToken() == TokenCode::Comma) nextToken();
   }
   callArea().callSucceeded = false;
-  routine.entry(*this);
+  // A result beyond the range of REAL is a script error also where no numeric
+  // expression is being read, as when the function is called as a statement.
+  try {
+    routine.entry(*this);
+  } catch (const RealError& error) {
+    reportError(error.what());
+  }
   if (!callArea().callSucceeded) reportError("Function Execution Failed");
 }
 
