@@ -76,7 +76,9 @@ void Interpreter::dispatchStatement(TokenCode first) {
 
 // name := value (inside its own FUNCTION), or a call: name [( arguments )]
 void Interpreter::runRoutineStatement() {
-  if (currentFrame_ != nullptr && tokenText_ == currentFrame_->routineName.view() &&
+  // The frame holds the name as PRC keeps it, cut to 30 characters, and so is the word
+  // compared: a longer name written in full still names its own function.
+  if (currentFrame_ != nullptr && tokenText_.substr(0, 30) == currentFrame_->routineName.view() &&
       peekToken() == TokenCode::Assign) {
     nextToken();
     assignFunctionResult();
