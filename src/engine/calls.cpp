@@ -28,6 +28,24 @@ struct BoundArgument {
   ~BoundArgument() { releaseStorage(type, storage); }
 };
 
+// Copies the slot of `type` alone: the other slots hold results of other calls.
+void copyResultSlot(ValueType type, const ResultSlots& from, ResultSlots& to) {
+  switch (type) {
+    case ValueType::Pointer: to.pointer = from.pointer; break;
+    case ValueType::String: to.string = from.string; break;
+    case ValueType::PChar: to.pchar = from.pchar; break;
+    case ValueType::Char: to.character = from.character; break;
+    case ValueType::Boolean: to.boolean = from.boolean; break;
+    case ValueType::Real: to.real = from.real; break;
+    case ValueType::Integer: to.integer = from.integer; break;
+    case ValueType::Word: to.word = from.word; break;
+    case ValueType::Byte: to.byte = from.byte; break;
+    case ValueType::LongInt: to.longint = from.longint; break;
+    case ValueType::NoValue:
+    case ValueType::Text: break;
+  }
+}
+
 }  // namespace
 
 ValueType Interpreter::prepareRoutineResult() {
@@ -177,6 +195,7 @@ void* Interpreter::readArgumentValue(ValueType type) {
 // it, and returns to the caller's scope level.
 void Interpreter::endActivation() {
   CallFrame* frame = currentFrame_;
+  if (frame->resultAssigned) copyResultSlot(frame->resultType, frame->result, callArea().results);
   forEachRecord(frame->locals, [this](const LocalRecord& local) { removeLocal(local.name.view()); });
   for (std::int16_t key = loopCounter_; key > frame->loopCounterAtCall; --key) loops_.removeByKey(key);
   loopCounter_ = frame->loopCounterAtCall;
@@ -215,30 +234,35 @@ void Interpreter::runReturn() {
 // name := value, inside the FUNCTION of that name.
 void Interpreter::assignFunctionResult() { readResultValue(); }
 
-// Reads a value with the reader of the current function's result type and stores it in
-// that type's result slot; a routine without result reads nothing.
+// Reads a value with the reader of the current function's result type and keeps it in
+// the frame; it goes to that type's result slot now and again when the routine ends,
+// since every call the body makes after the assignment may write the same slot. A
+// routine without result reads nothing.
 void Interpreter::readResultValue() {
   if (currentFrame_ == nullptr) return;
-  ResultSlots& slots = callArea().results;
-  switch (currentFrame_->resultType) {
+  const ValueType type = currentFrame_->resultType;
+  ResultSlots& slots = currentFrame_->result;
+  switch (type) {
     case ValueType::NoValue:
     case ValueType::Text: return;
-    case ValueType::Pointer: slots.pointer = evalPointer(); return;
-    case ValueType::String: slots.string.assign(evalString()); return;
-    case ValueType::PChar: slots.pchar = evalString(); return;
+    case ValueType::Pointer: slots.pointer = evalPointer(); break;
+    case ValueType::String: slots.string.assign(evalString()); break;
+    case ValueType::PChar: slots.pchar = evalString(); break;
     case ValueType::Char: {
       const std::string text = evalString();
       if (text.size() != 1) reportError("Char value expected");
       slots.character = static_cast<std::uint8_t>(text[0]);
-      return;
+      break;
     }
-    case ValueType::Boolean: slots.boolean = readCondition() ? 1 : 0; return;
-    case ValueType::Real: slots.real = evalNumeric(); return;
-    case ValueType::Integer: storeNumber(ValueType::Integer, &slots.integer, evalNumeric()); return;
-    case ValueType::Word: storeNumber(ValueType::Word, &slots.word, evalNumeric()); return;
-    case ValueType::Byte: storeNumber(ValueType::Byte, &slots.byte, evalNumeric()); return;
-    case ValueType::LongInt: storeNumber(ValueType::LongInt, &slots.longint, evalNumeric()); return;
+    case ValueType::Boolean: slots.boolean = readCondition() ? 1 : 0; break;
+    case ValueType::Real: slots.real = evalNumeric(); break;
+    case ValueType::Integer: storeNumber(ValueType::Integer, &slots.integer, evalNumeric()); break;
+    case ValueType::Word: storeNumber(ValueType::Word, &slots.word, evalNumeric()); break;
+    case ValueType::Byte: storeNumber(ValueType::Byte, &slots.byte, evalNumeric()); break;
+    case ValueType::LongInt: storeNumber(ValueType::LongInt, &slots.longint, evalNumeric()); break;
   }
+  currentFrame_->resultAssigned = true;
+  copyResultSlot(type, slots, callArea().results);
 }
 
 }  // namespace tarnwell

@@ -37,6 +37,8 @@ struct CallFrame {
   ValueType resultType{};            // result type of the routine; NoValue for none
   ShortString<32> routineName;       // the routine's name in capitals
   std::int16_t loopCounterAtCall = 0;  // loops active when the call began
+  ResultSlots result;                // a FUNCTION's own result, safe from the calls it makes
+  bool resultAssigned = false;       // whether the FUNCTION has assigned its result
 };
 
 // A word the lexer has looked up, with what the lookup found; it stands for a new
