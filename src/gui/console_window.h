@@ -40,6 +40,11 @@ class ConsoleWindow : public QWidget, public Console {
   // Everything the window shows, output and echoed input.
   QString contents() const;
 
+ public slots:
+  // A new run begins: its reads wait for typed lines again, also after the window was
+  // closed while a read of an earlier run waited.
+  void resumeInput() { inputEnded_ = false; }
+
  signals:
   // Emitted after output has been shown, before waiting commands run.
   void outputWritten(const QString& text);
@@ -65,7 +70,7 @@ class ConsoleWindow : public QWidget, public Console {
   std::size_t inputPosition_ = 0;    // next character of input_ to read
   QString typedLine_;                // the line being typed, not yet delivered
   QEventLoop* waitingLoop_ = nullptr;  // the loop a waiting read runs, while one waits
-  bool inputEnded_ = false;          // the user closed the window while a read waited
+  bool inputEnded_ = false;          // the user closed the window while a read of this run waited
   bool opened_ = false;              // a script has used the window
   bool inactive_ = false;            // the program has ended
 };

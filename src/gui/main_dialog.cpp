@@ -168,6 +168,7 @@ void MainDialog::run() {
 // No exception may leave here into the event loop.
 void MainDialog::runGuarded(const std::string& name) {
   busy_ = true;
+  emit runStarting();
   int exitCode = 0;
   std::string report;
   try {

@@ -55,6 +55,8 @@ class MainDialog : public QDialog, public HostFrontEnd {
   void copyEntry();
 
  signals:
+  // A run is about to load its command file.
+  void runStarting();
   // The program has ended: Cancel while idle (0), HALT (0) or a script error (100).
   void programEnded(int exitCode);
 

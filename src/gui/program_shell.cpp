@@ -30,6 +30,7 @@ ProgramShell::ProgramShell(UserPrompts& prompts, const QStringList& commandDirec
     : program_(console_), dialog_(program_, hostState_, prompts, commandDirectories) {
   program_.stackBudget = stackBudgetFor(program_.stackBudget);
   connect(&dialog_, &MainDialog::programEnded, this, &ProgramShell::dialogEnded);
+  connect(&dialog_, &MainDialog::runStarting, &console_, &ConsoleWindow::resumeInput);
   connect(&console_, &ConsoleWindow::closed, this, [this] {
     if (exitCode_ >= 0) finish();
   });

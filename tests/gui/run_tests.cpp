@@ -74,6 +74,7 @@ class RunTests : public QObject {
   void cancelDuringRunStopsAfterNextFile_data();
   void cancelDuringRunStopsAfterNextFile();
   void readlnTakesLineTypedIntoConsole();
+  void closingConsoleEndsOnlyTheWaitingRead();
   void programEndLeavesConsoleInactive_data();
   void programEndLeavesConsoleInactive();
   void cancelWhileIdleEndsProgram();
@@ -205,6 +206,36 @@ ENDPROC
   run.press("okButton1");
   QCOMPARE(run.console(), lines({"Collected 0 files to process.", "Name? abc d", "got [abc d]"}));
   QVERIFY(!console.isWaitingForInput());
+}
+
+// Closing the console window while READLN waits ends that read's input; the next run's
+// READLN waits for a typed line again.
+void RunTests::closingConsoleEndsOnlyTheWaitingRead() {
+  RunFixture run(R"(PROCEDURE beforeFilePass
+  VAR s : STRING ENDVAR
+  READLN(s)
+  WRITELN('got [', s, ']')
+ENDPROC
+
+PROCEDURE processFile
+ENDPROC
+)", {});
+  ConsoleWindow& console = run.shell.console();
+  int reads = 0;
+  connect(&console, &ConsoleWindow::inputAwaited, this, [&console, &reads] {
+    if (++reads == 1) {
+      console.close();
+      return;
+    }
+    QWidget* view = console.findChild<QPlainTextEdit*>("consoleText");
+    QTest::keyClicks(view, "typed");
+    QTest::keyClick(view, Qt::Key_Return);
+  });
+  run.press("okButton1");
+  QVERIFY(run.console().endsWith("got []\n"));
+  run.press("okButton1");
+  QCOMPARE(reads, 2);
+  QVERIFY2(run.console().endsWith("typed\ngot [typed]\n"), qPrintable(run.console()));
 }
 
 // HALT and script errors end the program: the dialog goes, the console window stays,
