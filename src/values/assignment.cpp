@@ -41,6 +41,11 @@ void Interpreter::storePChar(const VariableRecord& variable, std::string value) 
     return;
   }
   if (!variables_->findVariable(variable.level, variable.name.view())) return;
+  // A function called while the value was read may have given the variable a string.
+  if (variables_->current().storage != nullptr) {
+    *static_cast<std::string*>(variables_->current().storage) = std::move(value);
+    return;
+  }
   variables_->current().storage = new std::string(std::move(value));
   variables_->insertRecord();
 }
