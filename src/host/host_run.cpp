@@ -25,10 +25,6 @@ std::string_view trimmedRight(std::string_view text) {
   return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
 }
 
-bool isWildcardMask(std::string_view mask) {
-  return mask.find_first_of("*?") != std::string_view::npos;
-}
-
 }  // namespace
 
 MaskEntry splitEntry(std::string_view entry) {
@@ -77,7 +73,7 @@ void Run::addEntries(const std::vector<std::string>& entries) {
 std::uint16_t Run::addMask(std::string_view mask) {
   ++state_.maskCounter;
   std::string normalised(mask);
-  if (!isWildcardMask(mask) && isDirectory(normalised)) {
+  if (!hasWildcards(mask) && isDirectory(normalised)) {
     normalised += normalised.ends_with('/') ? "*.*" : "/*.*";
   }
   masks_.current() = MaskRecord{};

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <limits>
@@ -133,6 +134,26 @@ void walkDirectory(const std::string& directory, const WalkRequest& request) {
   }
 }
 
+// A mask without wildcards names one file. When the directory holds a file of exactly
+// that name, it is looked up by name instead of by reading the whole directory: a shell
+// expands "*.log" into one entry per file, and reading the directory for each of them
+// would take time growing with the square of its size. False when there is no entry of
+// that name (a name in other case is then searched for by reading the directory).
+bool visitNamedFile(const std::string& directory, const std::string& name, const FileVisitor& visitor) {
+  const int handle = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return false;
+  struct stat status {};
+  const bool named = !name.empty() && fstatat(handle, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                     !S_ISDIR(status.st_mode);
+  DirectoryListing listing;
+  if (named) addFile(handle, name.c_str(), listing);
+  ::close(handle);
+  for (const DirectoryFile& file : listing.files) {
+    visitor(directory, FoundEntry{file.name, file.attributes, file.timestamp, file.size});
+  }
+  return named;
+}
+
 // The mask as an fnmatch pattern: "[" and "\" have no meaning of their own in a mask.
 std::string fnmatchPattern(std::string_view mask) {
   std::string pattern;
@@ -145,6 +166,8 @@ std::string fnmatchPattern(std::string_view mask) {
 
 }  // namespace
 
+bool hasWildcards(std::string_view mask) { return mask.find_first_of("*?") != std::string_view::npos; }
+
 MaskMatcher::MaskMatcher(std::string_view mask)
     : matchesEverything_(mask == "*.*" || mask == "*"), pattern_(fnmatchPattern(mask)) {}
 
@@ -155,7 +178,11 @@ bool MaskMatcher::matches(const char* name) const {
 void walkFiles(std::string_view pathMask, const FileVisitor& visitor, Recursion recursion,
                const std::atomic<bool>* stop) {
   const std::string spec = expandPath(pathMask);
-  const MaskMatcher matcher(nameAndExtensionOf(spec));
+  const std::string pattern = nameAndExtensionOf(spec);
+  if (recursion == Recursion::No && !hasWildcards(pattern) && visitNamedFile(directoryOf(spec), pattern, visitor)) {
+    return;
+  }
+  const MaskMatcher matcher(pattern);
   walkDirectory(directoryOf(spec), WalkRequest{matcher, visitor, recursion, stop});
 }
 

@@ -29,6 +29,10 @@ using FileVisitor = std::function<void(const std::string& directory, const Found
 
 enum class Recursion : bool { No = false, Yes = true };
 
+// Whether a mask holds a wildcard ("*" or "?"); without one it names a single file or
+// a directory.
+bool hasWildcards(std::string_view mask);
+
 // Whether a file name matches a mask: "*" any run of characters, "?" one character,
 // letters in any case, and "*.*" every name, with or without a dot.
 class MaskMatcher {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,28 @@ TEST_F(WalkTest, AMaskWithoutWildcardsNamesOneFile) {
   EXPECT_TRUE(walked(tree_, "nodir/*.*", Recursion::Yes).empty());
   EXPECT_TRUE(walked(tree_, "sub", Recursion::No).empty());
   EXPECT_TRUE(walked(tree_, "fifo", Recursion::No).empty());
+  EXPECT_TRUE(walked(tree_, "dangling", Recursion::No).empty());
+  EXPECT_EQ(walked(tree_, "link-to-a", Recursion::No), std::vector<std::string>{"link-to-a"});
+  // Without the exact name in the directory, the name matches without regard to case.
+  EXPECT_EQ(walked(tree_, "B.TXT", Recursion::No), std::vector<std::string>{"b.txt"});
+}
+
+// A shell expands "*.log" into one entry per file: each such entry is looked up by its
+// name, not by reading the whole directory again, which grows with the square of the
+// directory's size (minutes for ten thousand files).
+TEST(WalkNamedFiles, EachEntryOfALargeDirectoryIsFoundWithoutReadingItAll) {
+  const testing::TemporaryTree tree{};
+  constexpr int fileCount = 5000;
+  for (int index = 0; index < fileCount; ++index) tree.add("many/f" + std::to_string(index));
+  int visited = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int index = 0; index < fileCount; ++index) {
+    walkFiles(tree.path("many/f" + std::to_string(index)),
+              [&visited](const std::string&, const FoundEntry&) { ++visited; }, Recursion::No);
+  }
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(visited, fileCount);
+  EXPECT_LT(elapsed, std::chrono::seconds(2));
 }
 
 TEST_F(WalkTest, EntriesCarryAttributesAndSize) {
