@@ -55,11 +55,7 @@ Interpreter& Run::loadCommandFile(const std::string& path) {
   return *interpreter_;
 }
 
-void Run::addEntries(const std::vector<std::string>& entries) {
-  if (entries.empty()) {
-    addMask("*.*");
-    return;
-  }
+void Run::addEntries(std::span<const std::string> entries) {
   for (const std::string& entry : entries) {
     const MaskEntry split = splitEntry(entry);
     const std::uint16_t number = addMask(split.mask);
@@ -106,6 +102,23 @@ void Run::collectFiles() {
   // The last mask is walked whatever the stop flag says.
   masks_.shift();
   walkCurrentMask();
+}
+
+// FMSK numbers its masks with 16 bits, so a list of more entries is collected in parts
+// of as many masks as there are numbers: no mask takes the place of another.
+void Run::collectEntries(const std::vector<std::string>& entries) {
+  constexpr std::size_t masksAtOnce = 65536;
+  if (entries.empty()) {
+    addMask("*.*");
+    collectFiles();
+    return;
+  }
+  const std::span<const std::string> all(entries);
+  for (std::size_t start = 0; start < all.size() && (start == 0 || !state_.stopFlag); start += masksAtOnce) {
+    masks_.clear();
+    addEntries(all.subspan(start, std::min(masksAtOnce, all.size() - start)));
+    collectFiles();
+  }
 }
 
 std::string_view Run::internDirectory(const std::string& directory) {
@@ -183,7 +196,6 @@ void Run::execute(const std::vector<std::string>& entries) {
   Interpreter& interpreter = *interpreter_;
   hooks_ = HookSet{interpreter.hasRoutine("beforeFilePass"), interpreter.hasRoutine("beforeNewDir"),
                    interpreter.hasRoutine("afterDir"), interpreter.hasRoutine("afterFilePass")};
-  addEntries(entries);
   state_.stopFlag = false;
   state_.runActive = true;
   // Also when a hook ends the program (HALT, a script error), the run is over.
@@ -191,7 +203,7 @@ void Run::execute(const std::vector<std::string>& entries) {
     std::atomic<bool>& active;
     ~ActiveRun() { active = false; }
   } activeRun{state_.runActive};
-  collectFiles();
+  collectEntries(entries);
   reportCount();
   runFilePass();
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -52,12 +53,14 @@ class Run : public HostLibrary {
   // Registers the host functions (host_functions.cpp).
   void registerFunctions(Interpreter& interpreter) override;
 
-  // Stores the masks of the file list, in list order; no entries give "*.*".
-  void addEntries(const std::vector<std::string>& entries);
+  // Stores the masks of (a part of) the file list, in list order.
+  void addEntries(std::span<const std::string> entries);
   // Normalises one mask and stores it; gives the number it was stored under.
   std::uint16_t addMask(std::string_view mask);
   // Walks every mask and stores the files found.
   void collectFiles();
+  // Stores the masks of the file list and collects their files; no entries give "*.*".
+  void collectEntries(const std::vector<std::string>& entries);
   // Writes "Collected N files to process." on the console.
   void reportCount();
   // Calls the hooks over the collected files.

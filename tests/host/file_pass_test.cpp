@@ -92,6 +92,19 @@ TEST_F(FilePassTest, TheNextRunClearsTheStopFlag) {
   EXPECT_TRUE(console_.output.ends_with("afterFilePass\n"));
 }
 
+// Masks are numbered with 16 bits: a list of more entries than that (as a shell gives
+// for "*" in a large directory) still collects the file of every entry.
+TEST_F(FilePassTest, MoreEntriesThanMaskNumbersLoseNone) {
+  std::vector<std::string> entries{tree_.path("files/a.txt")};
+  for (int index = 0; index < 65536; ++index) entries.push_back(tree_.path("files/none"));
+  entries.push_back(tree_.path("files/b.txt"));
+  RecordingFrontEnd frontEnd(state_, 0);
+  EXPECT_EQ(runCommandFile(program_, state_, frontEnd, tree_.path("script/trace"), entries),
+            RunOutcome::Completed);
+  EXPECT_EQ(console_.output,
+            "Collected 2 files to process.\nbeforeFilePass\na\nb\nafterDir\nafterFilePass\n");
+}
+
 TEST_F(FilePassTest, HostErrorsAreShownOnceUntilARunStarts) {
   tree_.add("script/hookless.twl", "PROCEDURE beforeFilePass\nENDPROC\n");
   RecordingFrontEnd frontEnd(state_, 0);
