@@ -12,9 +12,23 @@ namespace tarnwell {
 
 namespace {
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARNWELL_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TARNWELL_ADDRESS_SANITIZER 1
+#endif
+
 // How deep routine activations may nest: deep enough for real recursion, within the
-// 16-bit scope level.
+// 16-bit scope level. AddressSanitizer cannot unwind an error report through more than
+// 64 MiB of stack and its frames are large, so a sanitized build nests less deeply.
+#ifdef TARNWELL_ADDRESS_SANITIZER
+constexpr std::int16_t deepestNesting = 4000;
+#else
 constexpr std::int16_t deepestNesting = 30000;
+#endif
 
 const char* machineStackAddress() {
   return static_cast<const char*>(__builtin_frame_address(0));
