@@ -136,16 +136,11 @@ std::string readRestOfLine(CharacterSource& source, std::size_t longest) {
 }
 
 // Passes over the rest of the line and its end: a line feed, or a carriage return with
-// the line feed after it.
-void skipLine(CharacterSource& source) {
-  for (;;) {
-    const int character = source.readCharacter();
-    if (character == endOfInput || character == '\n') return;
-    if (character == '\r') {
-      if (source.peekCharacter() == '\n') source.readCharacter();
-      return;
-    }
-  }
+// the line feed after it. `taken` is the character a CHAR read has just taken: when that
+// was the line end itself, the line is over already and the next one stays unread.
+void skipLine(CharacterSource& source, int taken) {
+  while (taken != endOfInput && taken != '\n' && taken != '\r') taken = source.readCharacter();
+  if (taken == '\r' && source.peekCharacter() == '\n') source.readCharacter();
 }
 
 // The text of a number: blanks and line ends before it are passed over; it ends at a
@@ -197,20 +192,24 @@ void readNumberInto(Interpreter& interpreter, CharacterSource& source, ValueType
 }
 
 // Reads into the variable by its type (a PCHAR gets its new text through `storePChar`).
+// Gives the character a CHAR read took, 0 for the other types.
 template <class StorePChar>
-void readInto(Interpreter& interpreter, CharacterSource& source, const VariableRecord& variable,
-              StorePChar storePChar) {
+int readInto(Interpreter& interpreter, CharacterSource& source, const VariableRecord& variable,
+             StorePChar storePChar) {
   const ValueType type = toValueType(variable.valueType);
+  int taken = 0;
   switch (type) {
     case ValueType::String:
       static_cast<StringValue*>(variable.storage)->assign(readRestOfLine(source, longestStringRead));
       break;
     case ValueType::PChar: storePChar(readRestOfLine(source, longestPCharRead)); break;
     case ValueType::Char:
-      *static_cast<std::uint8_t*>(variable.storage) = static_cast<std::uint8_t>(source.readCharacter());
+      taken = source.readCharacter();
+      *static_cast<std::uint8_t*>(variable.storage) = static_cast<std::uint8_t>(taken);
       break;
     default: readNumberInto(interpreter, source, type, variable.storage); break;
   }
+  return taken;
 }
 
 bool isReadable(ValueType type) {
@@ -290,8 +289,9 @@ void Interpreter::runReadLn() {
   const VariableRecord variable = readTargetVariable(*this);
   ExhaustedSource exhausted;
   CharacterSource& source = chooseSource(*this, file, exhausted);
-  readInto(*this, source, variable, [&](std::string text) { storePChar(variable, std::move(text)); });
-  skipLine(source);
+  const int taken =
+      readInto(*this, source, variable, [&](std::string text) { storePChar(variable, std::move(text)); });
+  skipLine(source, taken);
   noteReadFault(*this, file);
   finishStatement(*this);
 }
