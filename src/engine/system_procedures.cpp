@@ -82,7 +82,11 @@ void runAssign(Interpreter& interpreter) {
   const std::string name = interpreter.evalString();
   TextFile* text = textFileOf(file);
   if (text == nullptr) interpreter.reportError("File Varaible Expected");
-  text->assign(name);
+  // The file it was open on is written out; a write fault there is kept as the pending
+  // code, for the next reset, rewrite, append or close to give.
+  if (const std::uint16_t fault = text->assign(name); fault != 0) {
+    interpreter.program().pendingIoError = fault;
+  }
 }
 
 // reset ( file ) | rewrite ( file ) | append ( file )

@@ -62,10 +62,11 @@ std::uint16_t openErrorCode(int errorNumber) {
 
 TextFile::~TextFile() { closeStream(); }
 
-void TextFile::assign(std::string_view name) {
-  closeStream();
+std::uint16_t TextFile::assign(std::string_view name) {
+  const std::uint16_t closeFault = closeStream();
   name_.assign(name);
   state_ = State::Closed;
+  return closeFault;
 }
 
 std::uint16_t TextFile::reset() { return open("re", State::Reading); }
@@ -74,7 +75,10 @@ std::uint16_t TextFile::rewrite() { return open("we", State::Writing); }
 
 std::uint16_t TextFile::append() {
   const std::uint16_t code = open("r+e", State::Writing);
-  return code != 0 ? code : dropFinalCtrlZ();
+  // Opened, even after a fault of the file closed before: writing starts at the end.
+  if (stream_ == nullptr) return code;
+  const std::uint16_t dropFault = dropFinalCtrlZ();
+  return dropFault != 0 ? dropFault : code;
 }
 
 std::uint16_t TextFile::close() {
@@ -114,7 +118,7 @@ int TextFile::readCharacter() {
 }
 
 std::uint16_t TextFile::open(const char* mode, State state) {
-  closeStream();
+  const std::uint16_t closeFault = closeStream();
   if (state_ == State::NotBound) return ioNotAssigned;
   // A name holding a character 0 would reach the file system cut short, naming
   // another file; no file has such a name.
@@ -128,7 +132,7 @@ std::uint16_t TextFile::open(const char* mode, State state) {
     return openErrorCode(EISDIR);
   }
   state_ = state;
-  return 0;
+  return closeFault;
 }
 
 std::uint16_t TextFile::closeStream() {

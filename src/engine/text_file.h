@@ -44,8 +44,12 @@ class TextFile final : public CharacterSource {
   TextFile& operator=(const TextFile&) = delete;
 
   // Binds the variable to `name`, kept whole. An open file is written out and closed
-  // first, so that rebinding never loses what was written.
-  void assign(std::string_view name);
+  // first, so that rebinding never loses what was written; the code is that close's
+  // write fault, or 0.
+  std::uint16_t assign(std::string_view name);
+  // Reset, rewrite and append close an open file first. When its buffer cannot be
+  // written out, the new file is still opened, and the code is that write fault unless
+  // the opening fails too.
   // Opens the existing file for reading from its start.
   std::uint16_t reset();
   // Creates the file, or empties an existing one, for writing.
@@ -71,7 +75,8 @@ class TextFile final : public CharacterSource {
   const std::string& name() const { return name_; }
 
  private:
-  // Opens name_ in `mode` after closing an open file; the code of the failure, or 0.
+  // Opens name_ in `mode` after closing an open file; the code of the failure (of the
+  // opening before that of the close), or 0.
   std::uint16_t open(const char* mode, State state);
   // Closes the stream; the write fault code when what was buffered could not be written.
   std::uint16_t closeStream();
