@@ -29,12 +29,15 @@ constexpr double largestReal = 0x1.fffffffffep+126;
 // halfway between two REALs rounds the way the exact result would, and the double
 // rounding cannot go wrong. Gives infinity on overflow; magnitudes below the smallest
 // REAL become zero.
+// The low bits of a double's mantissa that a REAL does not keep, and the value of those
+// bits that lies halfway between two REALs.
+constexpr int droppedBits = 52 - (significantBits - 1);
+constexpr std::uint64_t droppedMask = (std::uint64_t{1} << droppedBits) - 1;
+constexpr std::uint64_t half = std::uint64_t{1} << (droppedBits - 1);
+
 double roundToReal(double value, double error = 0.0) {
   constexpr double overflow = std::numeric_limits<double>::infinity();
   if (!std::isfinite(value)) return overflow;
-  constexpr int droppedBits = 52 - (significantBits - 1);
-  constexpr std::uint64_t droppedMask = (std::uint64_t{1} << droppedBits) - 1;
-  constexpr std::uint64_t half = std::uint64_t{1} << (droppedBits - 1);
   auto bits = std::bit_cast<std::uint64_t>(value);
   const std::uint64_t dropped = bits & droppedMask;
   bool up = dropped > half;
@@ -211,8 +214,8 @@ std::string formatFixed(Real value, int width) {
 
 namespace {
 
-// The power of ten of the leading digit of a checked, unsigned number text, to within
-// one: enough to tell a value beyond every double from one below every double.
+// The power of ten of the leading digit of a checked, unsigned number text: it tells a
+// value beyond every double from one below every double.
 long decimalOrder(std::string_view number) {
   const std::size_t exponentAt = std::min(number.find_first_of("eE"), number.size());
   const std::string_view mantissa = number.substr(0, exponentAt);
@@ -228,7 +231,7 @@ long decimalOrder(std::string_view number) {
   const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
   const std::size_t leading = mantissa.find_first_not_of("0.");
   if (leading == std::string_view::npos) return std::numeric_limits<long>::min();
-  const long order = leading < point ? static_cast<long>(point - leading)
+  const long order = leading < point ? static_cast<long>(point - leading) - 1
                                      : -static_cast<long>(leading - point);
   return order + exponent;
 }
@@ -259,6 +262,34 @@ std::size_t firstMisfit(std::string_view text) {
   return position == text.size() ? std::string_view::npos : position;
 }
 
+// Whether a double lies exactly halfway between two neighbouring REALs.
+bool isHalfway(double value) { return (std::bit_cast<std::uint64_t>(value) & droppedMask) == half; }
+
+// The significant digits of a checked, unsigned, non-zero number text and the power of
+// ten of the first one, without the zeros behind the last one.
+DecimalDigits writtenDigits(std::string_view number) {
+  DecimalDigits written;
+  const std::string_view mantissa = number.substr(0, std::min(number.find_first_of("eE"), number.size()));
+  for (const char character : mantissa) {
+    if (character != '.' && (character != '0' || !written.digits.empty())) written.digits += character;
+  }
+  written.digits.erase(written.digits.find_last_not_of('0') + 1);
+  written.exponent = static_cast<int>(decimalOrder(number));
+  return written;
+}
+
+// On which side of `value`, the double nearest to a number text, the text's exact value
+// lies: 1 above, -1 below, 0 on it. Only a value halfway between two REALs needs this:
+// there the double alone cannot tell which of them the text is nearer to.
+double sideOfText(std::string_view number, double value) {
+  DecimalDigits exact = decimalDigits(value, exactDigits);
+  exact.digits.erase(exact.digits.find_last_not_of('0') + 1);
+  const DecimalDigits written = writtenDigits(number);
+  if (written.exponent != exact.exponent) return written.exponent > exact.exponent ? 1.0 : -1.0;
+  const int order = written.digits.compare(exact.digits);
+  return order == 0 ? 0.0 : (order > 0 ? 1.0 : -1.0);
+}
+
 }  // namespace
 
 int convertNumber(std::string_view text, Real& result) {
@@ -273,7 +304,8 @@ int convertNumber(std::string_view text, Real& result) {
   // A value too small for a double is a zero REAL; one too large for a double is beyond
   // the range of REAL as well.
   const bool tooLarge = parsed.ec == std::errc::result_out_of_range && decimalOrder(number) > 0;
-  const double rounded = roundToReal(parsed.ec == std::errc{} ? value : 0.0);
+  if (parsed.ec != std::errc{}) value = 0.0;
+  const double rounded = roundToReal(value, isHalfway(value) ? sideOfText(number, value) : 0.0);
   if (tooLarge || std::isinf(rounded)) return static_cast<int>(text.size()) + 1;
   result = Real::fromDouble(negative ? -rounded : rounded);
   return 0;
