@@ -50,6 +50,7 @@ class TextFile final : public CharacterSource {
   // Reset, rewrite and append close an open file first. When its buffer cannot be
   // written out, the new file is still opened, and the code is that write fault unless
   // the opening fails too.
+
   // Opens the existing file for reading from its start.
   std::uint16_t reset();
   // Creates the file, or empties an existing one, for writing.
