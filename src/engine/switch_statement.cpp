@@ -72,6 +72,9 @@ void Interpreter::runSwitch() {
   } else {
     skipTokens({TokenCode::EndSwitch}, {TokenCode::Switch}, {TokenCode::EndSwitch});
   }
+  // Arms that run or are passed over to the end of the file lack their ENDSWITCH, which
+  // would otherwise swallow the rest of the file without a word.
+  if (tokenCode() != TokenCode::EndSwitch) reportError("EndSwitch Expected");
 }
 
 }  // namespace tarnwell
