@@ -206,7 +206,7 @@ void Interpreter::endActivation() {
 
 void Interpreter::removeLocal(std::string_view name) {
   if (!variables_->findVariable(scopeLevel_, name)) return;
-  releaseStorage(toValueType(variables_->current().valueType), variables_->current().storage);
+  releaseVariable(variables_->current());
   variables_->remove();
 }
 

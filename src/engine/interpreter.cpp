@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/text_file.h"
 #include "tables/program_exit.h"
 #include "tables/table_walk.h"
 #include "values/builtins.h"
@@ -72,10 +73,22 @@ void Interpreter::createTables() {
 // Releases the storage of every variable; open text files are written out and closed.
 void Interpreter::releaseVariables() {
   if (!variables_) return;
-  forEachRecord(*variables_, [](const VariableRecord& variable) {
-    releaseStorage(toValueType(variable.valueType), variable.storage);
-  });
+  forEachRecord(*variables_, [this](const VariableRecord& variable) { releaseVariable(variable); });
   variables_->clear();
+}
+
+// Releases one variable's storage. A text file it leaves open for writing is closed
+// here; when that close cannot write out the file's buffer, the script can no longer
+// be told, so the file is noted for the host to report.
+void Interpreter::releaseVariable(const VariableRecord& variable) {
+  const ValueType type = toValueType(variable.valueType);
+  if (type == ValueType::Text && variable.storage != nullptr) {
+    auto& file = *static_cast<TextFile*>(variable.storage);
+    if (file.state() == TextFile::State::Writing && file.close() != 0) {
+      program_.unwrittenFiles.push_back(file.name());
+    }
+  }
+  releaseStorage(type, variable.storage);
 }
 
 void Interpreter::reportError(std::string_view message) {

@@ -203,6 +203,7 @@ class Interpreter {
   void createTables();
   void registerReservedWords();
   void releaseVariables();
+  void releaseVariable(const VariableRecord& variable);
   void releaseLines();
   void checkLabel(std::string_view line);
   void checkRoutineHeader(std::string_view line);

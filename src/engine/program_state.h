@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/console.h"
 #include "values/native_call.h"
@@ -33,6 +35,9 @@ struct ProgramState {
   // Bytes of machine stack that nested routine calls and expressions may use before
   // the engine reports "Call stack overflow".
   std::size_t stackBudget = 6u << 20;
+  // Names of text files still open for writing when their variable ended, whose
+  // buffered text could not be written out; the host reports them when the run ends.
+  std::vector<std::string> unwrittenFiles;
 };
 
 }  // namespace tarnwell

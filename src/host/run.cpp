@@ -4,10 +4,14 @@
 
 #include "host/host_run.h"
 #include "host/paths.h"
+#include "tables/program_exit.h"
 
 namespace tarnwell {
 
 namespace {
+
+// A text file left incomplete is a host error.
+constexpr int incompleteFileExitCode = 1;
 
 // The name with ".twl" added when its file name holds no dot.
 std::string withCommandExtension(const std::string& name) {
@@ -21,6 +25,30 @@ std::string missingCommandName(const std::string& name) {
   const std::string given = withCommandExtension(name);
   const std::string directory = programDirectory();
   return directory.empty() ? given : directory + nameAndExtensionOf(given);
+}
+
+RunOutcome loadAndExecute(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
+                          const std::string& path, const std::vector<std::string>& entries) {
+  Run run(program, state, frontEnd);
+  if (!run.loadCommandFile(path).hasRoutine("processFile")) {
+    showHostError(state, frontEnd,
+                  "Command File " + path + " does not include a processFile procedure!");
+    return RunOutcome::HostError;
+  }
+  run.execute(entries);
+  return RunOutcome::Completed;
+}
+
+// Reports each text file that the ended run left open and that could not be written
+// out when it was closed for it; true when there was one. Shown even after a stop:
+// the user must learn that a file is incomplete.
+bool reportUnwrittenFiles(ProgramState& program, HostFrontEnd& frontEnd) {
+  if (program.unwrittenFiles.empty()) return false;
+  for (const std::string& name : program.unwrittenFiles) {
+    frontEnd.showHostErrorBox("Could not write out " + name + ": it was left open and is incomplete");
+  }
+  program.unwrittenFiles.clear();
+  return true;
 }
 
 }  // namespace
@@ -55,14 +83,16 @@ RunOutcome runCommandFile(ProgramState& program, HostState& state, HostFrontEnd&
     showHostError(state, frontEnd, "Command File " + missingCommandName(commandName) + " not found!");
     return RunOutcome::HostError;
   }
-  Run run(program, state, frontEnd);
-  if (!run.loadCommandFile(path).hasRoutine("processFile")) {
-    showHostError(state, frontEnd,
-                  "Command File " + path + " does not include a processFile procedure!");
-    return RunOutcome::HostError;
+  RunOutcome outcome = RunOutcome::Completed;
+  try {
+    outcome = loadAndExecute(program, state, frontEnd, path, entries);
+  } catch (const ProgramExit& exit) {
+    // HALT ends the program with success; an incomplete file makes that a failure.
+    const bool incomplete = reportUnwrittenFiles(program, frontEnd);
+    if (incomplete && exit.exitCode() == 0) throw ProgramExit(incompleteFileExitCode);
+    throw;
   }
-  run.execute(entries);
-  return RunOutcome::Completed;
+  return reportUnwrittenFiles(program, frontEnd) ? RunOutcome::HostError : outcome;
 }
 
 }  // namespace tarnwell

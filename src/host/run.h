@@ -54,7 +54,8 @@ std::string findCommandFile(const std::string& name);
 // program instead, by ProgramExit).
 enum class RunOutcome {
   Completed,  // the pass ran (possibly stopped early by the stop flag)
-  HostError,  // the command file was missing or has no processFile; the box was shown
+  HostError,  // the command file was missing or has no processFile, or a text file left
+              // open could not be written out; the box was shown
 };
 
 // Everything the OK command does: finds the command file, creates the interpreter,
