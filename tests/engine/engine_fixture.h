@@ -9,18 +9,10 @@
 #include <string>
 #include <unistd.h>
 
+#include "captured_console.h"
 #include "engine/interpreter.h"
 
 namespace tarnwell::testing {
-
-class CapturedConsole : public Console {
- public:
-  void write(std::string_view text) override { output.append(text); }
-  void flush() override {}
-  int peekCharacter() override { return endOfInput; }
-  int readCharacter() override { return endOfInput; }
-  std::string output;
-};
 
 class LoadedScript {
  public:

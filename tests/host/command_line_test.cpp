@@ -11,15 +11,11 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <filesystem>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "host/paths.h"
+#include "program_under_test.h"
 #include "temporary_tree.h"
-
-extern char** environ;
 
 namespace tarnwell {
 namespace {
@@ -77,15 +73,8 @@ class ProgramProcess {
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     for (int descriptor : {in[1], out[0], err[0]}) posix_spawn_file_actions_addclose(&actions, descriptor);
     posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    std::vector<std::string> all{binary()};
-    all.insert(all.end(), words.begin(), words.end());
-    std::vector<char*> arguments;
-    for (std::string& word : all) arguments.push_back(word.data());
-    arguments.push_back(nullptr);
-    if (posix_spawn(&pid_, arguments[0], &actions, nullptr, arguments.data(), environ) != 0) {
-      ADD_FAILURE() << "cannot start " << all[0];
-      pid_ = -1;
-    }
+    pid_ = testing::startProgram(words, actions);
+    if (pid_ < 0) ADD_FAILURE() << "cannot start " << testing::programPath();
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
@@ -96,14 +85,6 @@ class ProgramProcess {
   }
   ~ProgramProcess() {
     for (int descriptor : {input_, output_, error_}) if (descriptor >= 0) close(descriptor);
-  }
-
-  // The program under test: as CTest names it, else the one built beside the tests'
-  // folder, so that the tests also run when started by hand.
-  static std::string binary() {
-    const char* path = std::getenv("TARNWELL_BINARY");
-    if (path != nullptr) return path;
-    return (std::filesystem::path(programDirectory()).parent_path().parent_path() / "tarnwell").string();
   }
 
   void send(std::string_view text) { EXPECT_EQ(write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size())); }
@@ -162,11 +143,13 @@ TEST(TarnwellProgram, ExitCodesAndMessages) {
   tree.add("hookless.twl", "PROCEDURE afterDir\nENDPROC\n");
   tree.add("halting.twl", "PROCEDURE beforeFilePass\n  HALT\nENDPROC\nPROCEDURE processFile\nENDPROC\n");
   const std::string usageHint = "Try 'tarnwell --help' for more information.\n";
+  const std::string program = testing::programPath();
+  const std::string programFolder = program.substr(0, program.rfind('/') + 1);
   const ProgramCase cases[] = {
       {{"--version"}, 0, "tarnwell ", ""},
       {{"--help"}, 0, "Usage: tarnwell [OPTIONS] [COMMANDFILE [ENTRY ...]]\n", ""},
       {{"--no-such-option"}, 2, "", "tarnwell: unknown option --no-such-option\n" + usageHint},
-      {{"missing"}, 1, "", "Tarnwell Error: Command File " + ProgramProcess::binary().substr(0, ProgramProcess::binary().rfind('/') + 1) + "missing.twl not found!\n"},
+      {{"missing"}, 1, "", "Tarnwell Error: Command File " + programFolder + "missing.twl not found!\n"},
       {{"hookless"}, 1, "", "Tarnwell Error: Command File hookless.twl does not include a processFile procedure!\n"},
       {{"halting", "empty"}, 0, "Collected 0 files to process.\n", ""},
       {{}, 0, "Collected 0 files to process.\n", ""},

@@ -6,23 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "captured_console.h"
 #include "host/paths.h"
 #include "host/run.h"
 #include "temporary_tree.h"
 
 namespace tarnwell {
 namespace {
-
-// A console that keeps what is written and has no input.
-class RecordingConsole : public Console {
- public:
-  void write(std::string_view text) override { output.append(text); }
-  void flush() override {}
-  int peekCharacter() override { return endOfInput; }
-  int readCharacter() override { return endOfInput; }
-
-  std::string output;  // everything written
-};
 
 // A front end that keeps the progress and the host errors, and sets the stop flag at
 // the progress step `stopAt` (counted from 1; 0 never).
@@ -60,7 +50,7 @@ class FilePassTest : public ::testing::Test {
 
   testing::TemporaryTree tree_{"files/a.txt", "files/b.txt", "files/c.txt", "files/d.txt",
                                "files/e.txt", "files/other.dat"};
-  RecordingConsole console_;
+  testing::CapturedConsole console_;
   ProgramState program_{console_};
   HostState state_;
 };

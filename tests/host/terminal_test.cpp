@@ -8,24 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "host/paths.h"
+#include "program_under_test.h"
 #include "temporary_tree.h"
-
-extern char** environ;
 
 namespace tarnwell {
 namespace {
-
-std::string programPath() {
-  const char* path = std::getenv("TARNWELL_BINARY");
-  if (path != nullptr) return path;
-  return (std::filesystem::path(programDirectory()).parent_path().parent_path() / "tarnwell").string();
-}
 
 // Runs the program in `directory` with a terminal as its standard output and error;
 // gives everything written to the terminal.
@@ -41,24 +31,19 @@ std::string runOnTerminal(const std::vector<std::string>& words, const std::stri
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawn_file_actions_addclose(&actions, terminal);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  std::vector<std::string> all{programPath()};
-  all.insert(all.end(), words.begin(), words.end());
-  std::vector<char*> arguments;
-  for (std::string& word : all) arguments.push_back(word.data());
-  arguments.push_back(nullptr);
-  pid_t child = -1;
-  const int started = posix_spawn(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
+  const pid_t child = testing::startProgram(words, actions);
   posix_spawn_file_actions_destroy(&actions);
+  EXPECT_GT(child, 0) << "cannot start " << testing::programPath();
   std::string written;
   char buffer[4096];
   pollfd waiting{terminal, POLLIN, 0};
   // The terminal reports an error once the program has closed its side.
-  while (started == 0 && poll(&waiting, 1, 10000) > 0) {
+  while (child > 0 && poll(&waiting, 1, 10000) > 0) {
     const ssize_t count = read(terminal, buffer, sizeof buffer);
     if (count <= 0) break;
     written.append(buffer, static_cast<std::size_t>(count));
   }
-  if (started == 0) waitpid(child, nullptr, 0);
+  if (child > 0) waitpid(child, nullptr, 0);
   close(terminal);
   return written;
 }
