@@ -103,7 +103,7 @@ void Interpreter::reportError(std::string_view message) {
     program_.console.flush();
   }
   tokenCode_ = TokenCode::ErrorToken;
-  throw ProgramExit(100);
+  throw ProgramExit(ExitCode::ScriptError);
 }
 
 bool Interpreter::hasRoutine(std::string_view name) {

@@ -9,6 +9,7 @@
 #include "gui/help_window.h"
 #include "gui/program_shell.h"
 #include "gui/user_prompts.h"
+#include "host/host_run.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ using tarnwell::gui::ProgramShell;
 QStringList fileListEntries(const QStringList& arguments) {
   QStringList entries;
   for (const QString& argument : arguments) {
-    if (argument.compare(QLatin1String("/R"), Qt::CaseInsensitive) == 0 && !entries.isEmpty())
-      entries.last() += QLatin1String(" /R");
+    if (tarnwell::isRecursionWord(argument.toStdString()) && !entries.isEmpty())
+      entries.last() += QLatin1Char(' ') + argument;
     else
       entries << argument;
   }

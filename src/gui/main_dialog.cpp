@@ -10,8 +10,6 @@
 #include <QStyle>
 
 #include <algorithm>
-#include <exception>
-#include <new>
 #include <string_view>
 
 #include "gui/help_window.h"
@@ -46,11 +44,6 @@ constexpr int dialogHeight = 167;
 
 // Pictures of OK, Cancel and Help, in pixels, above the buttons' texts.
 constexpr int commandIconSize = 24;
-
-// Exit codes of failures that are not the command file's: memory ran out, as when a
-// table cannot grow, and any other fault, which ends the program like a host error.
-constexpr int outOfMemoryExitCode = 214;
-constexpr int internalFailureExitCode = 1;
 
 // The command file the dialog selects when it finds one of this name.
 constexpr auto preselectedCommandFile = "DIR.TWL";
@@ -169,27 +162,12 @@ void MainDialog::run() {
 void MainDialog::runGuarded(const std::string& name) {
   busy_ = true;
   emit runStarting();
-  int exitCode = 0;
-  std::string report;
-  try {
-    runCommandFile(program_, state_, *this, name, entries());
-    busy_ = false;
-    return;
-  } catch (const ProgramExit& exit) {
-    exitCode = exit.exitCode();
-    report = exit.message();
-  } catch (const std::bad_alloc&) {
-    exitCode = outOfMemoryExitCode;
-    report = "Runtime error 214: out of memory";
-  } catch (const std::exception& failure) {
-    exitCode = internalFailureExitCode;
-    report = std::string("Tarnwell Error: ") + failure.what();
-  }
-  ended_ = true;
-  if (!report.empty()) program_.console.write(report + "\n");
+  const RunOutcome outcome = runCommandFile(program_, state_, *this, name, entries());
+  ended_ = outcome.endsProgram;
+  if (ended_ && !outcome.report.empty()) program_.console.write(outcome.report + "\n");
   program_.console.flush();
   busy_ = false;
-  endProgram(exitCode);
+  if (ended_) endProgram(toInt(outcome.exitCode));
 }
 
 void MainDialog::abortOrClose() {

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <new>
 
 #include "host/engine_thread.h"
+#include "host/host_run.h"
 #include "host/interrupt.h"
 #include "host/paths.h"
 #include "host/std_console.h"
@@ -29,14 +29,6 @@ constexpr option longOptions[] = {
 
 // Stack the engine leaves unused below its limit: room for the deepest single step.
 constexpr std::size_t stackMargin = 4u << 20;
-constexpr int hostErrorExitCode = 1;
-constexpr int abortExitCode = 130;
-constexpr int outOfMemoryExitCode = 214;
-
-bool isRecursionWord(const char* argument) {
-  return std::strcmp(argument, "/R") == 0 || std::strcmp(argument, "/r") == 0;
-}
-
 // The command file and the entries after the options; "/R" alone joins its entry.
 void takeOperands(int argumentCount, char** arguments, int first, CommandLineOptions& options) {
   if (first < argumentCount) options.commandFile = arguments[first++];
@@ -54,28 +46,6 @@ void takeOperands(int argumentCount, char** arguments, int first, CommandLineOpt
 }
 
 void writeError(std::string_view text) { writeAll(STDERR_FILENO, std::string(text) + '\n'); }
-
-// The run itself, on the engine thread: every way a run ends becomes an exit code.
-int runGuarded(const CommandLineOptions& options, ProgramState& program, HostState& state,
-               TerminalFrontEnd& frontEnd) {
-  try {
-    const RunOutcome outcome =
-        runCommandFile(program, state, frontEnd, options.commandFile, options.entries);
-    return outcome == RunOutcome::HostError ? hostErrorExitCode : 0;
-  } catch (const ProgramExit& exit) {
-    program.console.flush();
-    if (!exit.message().empty()) writeError(exit.message());
-    return exit.exitCode();
-  } catch (const std::bad_alloc&) {
-    program.console.flush();
-    writeError("Runtime error 214: out of memory");
-    return outOfMemoryExitCode;
-  } catch (const std::exception& failure) {
-    program.console.flush();
-    writeError(std::string("Tarnwell Error: ") + failure.what());
-    return hostErrorExitCode;
-  }
-}
 
 }  // namespace
 
@@ -130,13 +100,15 @@ int runFromCommandLine(const CommandLineOptions& options) {
   HostState state;
   TerminalFrontEnd frontEnd(console, meter);
   const InterruptHandler interrupts(state, meter);
-  int exitCode = runOnLargeStack([&](std::size_t stackSize) {
+  const int exitCode = runOnLargeStack([&](std::size_t stackSize) {
     if (stackSize > stackMargin) program.stackBudget = stackSize - stackMargin;
-    return runGuarded(options, program, state, frontEnd);
+    const RunOutcome outcome = runCommandFile(program, state, frontEnd, options.commandFile, options.entries);
+    if (!outcome.report.empty()) writeError(outcome.report);
+    return toInt(outcome.exitCode);
   });
   console.flush();
   meter.hide();
-  if (userAborted() && exitCode == 0) exitCode = abortExitCode;
+  if (userAborted() && exitCode == toInt(ExitCode::Success)) return toInt(ExitCode::UserAbort);
   return exitCode;
 }
 
@@ -148,8 +120,8 @@ int startDesktopProgram(const CommandLineOptions& options) {
   }
   arguments.push_back(nullptr);
   execv(program.c_str(), arguments.data());
-  writeError("Tarnwell Error: cannot start " + program + ": " + std::strerror(errno));
-  return hostErrorExitCode;
+  writeError(std::string(hostErrorPrefix) + "cannot start " + program + ": " + std::strerror(errno));
+  return toInt(ExitCode::HostError);
 }
 
 }  // namespace tarnwell

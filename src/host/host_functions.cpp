@@ -136,7 +136,7 @@ void eraseCurrent(Interpreter& interpreter) {
   succeed(interpreter);
 }
 
-void halt(Interpreter&) { throw ProgramExit(0); }
+void halt(Interpreter&) { throw ProgramExit(ExitCode::Success); }
 
 enum class DiskFigure : bool { Free, Total };
 

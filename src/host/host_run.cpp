@@ -25,7 +25,20 @@ std::string_view trimmedRight(std::string_view text) {
   return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
 }
 
+constexpr std::array<std::string_view, 5> hookNames{
+    "beforeFilePass", "beforeNewDir", "processFile", "afterDir", "afterFilePass"};
+
 }  // namespace
+
+std::string_view hookName(Hook hook) { return hookNames[static_cast<std::size_t>(hook)]; }
+
+HookSet::HookSet(Interpreter& interpreter) {
+  for (std::size_t hook = 0; hook < hookNames.size(); ++hook) {
+    present_[hook] = interpreter.hasRoutine(hookNames[hook]);
+  }
+}
+
+bool isRecursionWord(std::string_view word) { return Interpreter::upperCase(word) == recursionWord; }
 
 MaskEntry splitEntry(std::string_view entry) {
   const std::size_t first = entry.find_first_not_of(blanks);
@@ -36,7 +49,7 @@ MaskEntry splitEntry(std::string_view entry) {
   if (option == std::string_view::npos) return split;
   std::string_view word = entry.substr(entry.find_first_not_of(blanks, option));
   word = word.substr(0, word.find_first_of(blanks));
-  if (Interpreter::upperCase(word) == "/R") split.recursion = Recursion::Yes;
+  if (isRecursionWord(word)) split.recursion = Recursion::Yes;
   return split;
 }
 
@@ -156,12 +169,12 @@ std::string Run::currentPath() {
   return path;
 }
 
-void Run::callHook(bool present, std::string_view name) {
-  if (present) interpreter_->callRoutine(name);
+void Run::callHook(Hook hook, bool wanted) {
+  if (wanted && hooks_.has(hook)) interpreter_->callRoutine(hookName(hook));
 }
 
 void Run::runFilePass() {
-  callHook(hooks_.beforeFilePass && !state_.stopFlag, "beforeFilePass");
+  callHook(Hook::BeforeFilePass, !state_.stopFlag);
   fileCounter_ = 0;
   files_.countRecords();
   passSize_ = files_.recordCount();
@@ -177,7 +190,7 @@ void Run::runFilePass() {
   files_.shift();
   files_.clearLookahead();
   fileStep();
-  callHook(hooks_.afterFilePass && !state_.stopFlag, "afterFilePass");
+  callHook(Hook::AfterFilePass, !state_.stopFlag);
 }
 
 void Run::fileStep() {
@@ -185,17 +198,13 @@ void Run::fileStep() {
   const auto percent = static_cast<std::int64_t>(fileCounter_) * 100 / passSize_;
   frontEnd_.showProgress(static_cast<int>(percent & 0xFF));
   const std::string_view directory = files_.current().directory.view();
-  callHook(hooks_.beforeNewDir && directory != files_.previous().directory.view(),
-           "beforeNewDir");
-  interpreter_->callRoutine("processFile");
-  callHook(hooks_.afterDir && files_.current().directory.view() != files_.lookahead().directory.view(),
-           "afterDir");
+  callHook(Hook::BeforeNewDir, directory != files_.previous().directory.view());
+  callHook(Hook::ProcessFile);
+  callHook(Hook::AfterDir, files_.current().directory.view() != files_.lookahead().directory.view());
 }
 
 void Run::execute(const std::vector<std::string>& entries) {
-  Interpreter& interpreter = *interpreter_;
-  hooks_ = HookSet{interpreter.hasRoutine("beforeFilePass"), interpreter.hasRoutine("beforeNewDir"),
-                   interpreter.hasRoutine("afterDir"), interpreter.hasRoutine("afterFilePass")};
+  hooks_ = HookSet(*interpreter_);
   state_.stopFlag = false;
   state_.runActive = true;
   // Also when a hook ends the program (HALT, a script error), the run is over.

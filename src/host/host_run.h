@@ -3,6 +3,7 @@
 // One run of a command file: the masks, the collected files and the hook pass, and the
 // host library through which the command file's host functions reach them.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -27,18 +28,31 @@ struct MaskEntry {
   Recursion recursion{};  // Yes when the entry's option word is /R
 };
 
+// The option word that makes an entry recursive, taken in any case.
+constexpr std::string_view recursionWord = "/R";
+bool isRecursionWord(std::string_view word);
+
 // Splits an entry into its mask and its option word. The mask runs from the first
 // non-blank up to the first blank that is followed by a word beginning with "/", so
 // that names with blanks stay whole; that word, taken in any case, makes the entry
 // recursive when it is "/R". Later words are ignored.
 MaskEntry splitEntry(std::string_view entry);
 
-// Which optional hooks the loaded command file has; asked once per run.
-struct HookSet {
-  bool beforeFilePass = false;  // the command file has beforeFilePass
-  bool beforeNewDir = false;    // ... beforeNewDir
-  bool afterDir = false;        // ... afterDir
-  bool afterFilePass = false;   // ... afterFilePass
+// The hook routines the host calls, in the order of a pass.
+enum class Hook { BeforeFilePass, BeforeNewDir, ProcessFile, AfterDir, AfterFilePass };
+
+// The routine name of a hook, as the host asks for it.
+std::string_view hookName(Hook hook);
+
+// Which hooks the loaded command file has; asked once per run.
+class HookSet {
+ public:
+  HookSet() = default;
+  explicit HookSet(Interpreter& interpreter);
+  bool has(Hook hook) const { return present_[static_cast<std::size_t>(hook)]; }
+
+ private:
+  std::array<bool, 5> present_{};  // by Hook: whether the command file has that routine
 };
 
 class Run : public HostLibrary {
@@ -82,7 +96,7 @@ class Run : public HostLibrary {
   std::string_view internDirectory(const std::string& directory);
   void walkCurrentMask();
   void fileStep();
-  void callHook(bool present, std::string_view name);
+  void callHook(Hook hook, bool wanted = true);
 
   ProgramState& program_;       // what exists once for the whole program
   HostState& state_;            // the stop flag and the mask counter

@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "host/terminal_output.h"
+#include "tables/program_exit.h"
 
 namespace tarnwell {
 
@@ -15,15 +16,17 @@ HostState* interruptedState = nullptr;
 const ProgressMeter* interruptedMeter = nullptr;
 std::atomic<int> interruptCount{0};
 
-constexpr int abortExitCode = 130;
+// Built before any signal comes: the handler may not allocate.
+constexpr std::string_view userAbortLine = "Tarnwell Error: User Abort\n";
+static_assert(userAbortLine.starts_with(hostErrorPrefix));
 
 // Runs in the signal handler: only lock-free atomics and write(2).
 void onInterrupt(int) {
   const int count = interruptCount.fetch_add(1) + 1;
-  if (count > 1 || !interruptedState->runActive.load()) _exit(abortExitCode);
+  if (count > 1 || !interruptedState->runActive.load()) _exit(toInt(ExitCode::UserAbort));
   if (interruptedState->stopFlag.exchange(true)) return;
   if (interruptedMeter->visible()) writeAll(STDERR_FILENO, "\r\033[K");
-  writeAll(STDERR_FILENO, "Tarnwell Error: User Abort\n");
+  writeAll(STDERR_FILENO, userAbortLine);
 }
 
 void setInterruptAction(void (*handler)(int)) {

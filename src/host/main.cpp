@@ -4,6 +4,7 @@
 
 #include "host/command_line.h"
 #include "host/terminal_output.h"
+#include "tables/program_exit.h"
 
 int main(int argumentCount, char** arguments) {
   using namespace tarnwell;
@@ -11,13 +12,13 @@ int main(int argumentCount, char** arguments) {
   switch (options.action) {
     case CommandAction::Help:
       writeAll(STDOUT_FILENO, usageText());
-      return 0;
+      return toInt(ExitCode::Success);
     case CommandAction::Version:
       writeAll(STDOUT_FILENO, versionText());
-      return 0;
+      return toInt(ExitCode::Success);
     case CommandAction::UsageError:
       writeAll(STDERR_FILENO, "tarnwell: " + options.error + "\nTry 'tarnwell --help' for more information.\n");
-      return 2;
+      return toInt(ExitCode::UsageError);
     case CommandAction::Gui:
       return startDesktopProgram(options);
     case CommandAction::Run:

@@ -1,5 +1,7 @@
 #include "host/run.h"
 
+#include <exception>
+#include <new>
 #include <string>
 
 #include "host/host_run.h"
@@ -9,9 +11,6 @@
 namespace tarnwell {
 
 namespace {
-
-// A text file left incomplete is a host error.
-constexpr int incompleteFileExitCode = 1;
 
 // The name with ".twl" added when its file name holds no dot.
 std::string withCommandExtension(const std::string& name) {
@@ -27,16 +26,32 @@ std::string missingCommandName(const std::string& name) {
   return directory.empty() ? given : directory + nameAndExtensionOf(given);
 }
 
-RunOutcome loadAndExecute(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
-                          const std::string& path, const std::vector<std::string>& entries) {
+// Loads the command file and runs it; a script error, HALT or a fault ends it early by
+// ProgramExit.
+ExitCode loadAndExecute(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
+                        const std::string& path, const std::vector<std::string>& entries) {
   Run run(program, state, frontEnd);
-  if (!run.loadCommandFile(path).hasRoutine("processFile")) {
+  if (!run.loadCommandFile(path).hasRoutine(hookName(Hook::ProcessFile))) {
     showHostError(state, frontEnd,
                   "Command File " + path + " does not include a processFile procedure!");
-    return RunOutcome::HostError;
+    return ExitCode::HostError;
   }
   run.execute(entries);
-  return RunOutcome::Completed;
+  return ExitCode::Success;
+}
+
+// Runs the command file at `path`, turning every way the run can end into its outcome.
+RunOutcome runGuarded(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
+                      const std::string& path, const std::vector<std::string>& entries) {
+  try {
+    return {loadAndExecute(program, state, frontEnd, path, entries), {}, false};
+  } catch (const ProgramExit& exit) {
+    return {exit.exitCode(), exit.message(), true};
+  } catch (const std::bad_alloc&) {
+    return {ExitCode::OutOfMemory, std::string(outOfMemoryReport), true};
+  } catch (const std::exception& failure) {
+    return {ExitCode::HostError, std::string(hostErrorPrefix) + failure.what(), true};
+  }
 }
 
 // Reports each text file that the ended run left open and that could not be written
@@ -81,18 +96,15 @@ RunOutcome runCommandFile(ProgramState& program, HostState& state, HostFrontEnd&
   const std::string path = findCommandFile(commandName);
   if (path.empty()) {
     showHostError(state, frontEnd, "Command File " + missingCommandName(commandName) + " not found!");
-    return RunOutcome::HostError;
+    return {ExitCode::HostError, {}, false};
   }
-  RunOutcome outcome = RunOutcome::Completed;
-  try {
-    outcome = loadAndExecute(program, state, frontEnd, path, entries);
-  } catch (const ProgramExit& exit) {
-    // HALT ends the program with success; an incomplete file makes that a failure.
-    const bool incomplete = reportUnwrittenFiles(program, frontEnd);
-    if (incomplete && exit.exitCode() == 0) throw ProgramExit(incompleteFileExitCode);
-    throw;
+  RunOutcome outcome = runGuarded(program, state, frontEnd, path, entries);
+  program.console.flush();
+  // The pass or HALT ended the run with success; an incomplete file makes that a failure.
+  if (reportUnwrittenFiles(program, frontEnd) && outcome.exitCode == ExitCode::Success) {
+    outcome.exitCode = ExitCode::HostError;
   }
-  return reportUnwrittenFiles(program, frontEnd) ? RunOutcome::HostError : outcome;
+  return outcome;
 }
 
 }  // namespace tarnwell

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/program_state.h"
+#include "tables/program_exit.h"
 
 namespace tarnwell {
 
@@ -50,17 +51,23 @@ std::string dataDirectory();
 // Empty when none exists.
 std::string findCommandFile(const std::string& name);
 
-// The outcome of runCommandFile when it returns (a script error or HALT ends the
-// program instead, by ProgramExit).
-enum class RunOutcome {
-  Completed,  // the pass ran (possibly stopped early by the stop flag)
-  HostError,  // the command file was missing or has no processFile, or a text file left
-              // open could not be written out; the box was shown
+// How a run ended: the program's exit code, and what is still to be told about it.
+struct RunOutcome {
+  ExitCode exitCode = ExitCode::Success;  // Success also when the pass was stopped early
+  // A report not yet shown anywhere ("Runtime error 213", "Tarnwell Error: ..."), for
+  // the front end to show; empty when the run has shown everything itself (a script
+  // error's report is on the console, a host error was shown in the box).
+  std::string report;
+  // HALT, a script error or a fault ended the program: the host does not regain control
+  // (the dialog closes); otherwise the run returned to it.
+  bool endsProgram = false;
 };
 
 // Everything the OK command does: finds the command file, creates the interpreter,
 // checks for processFile, collects the files of `entries` (each a mask, directory or
-// file, optionally followed by " /R"), writes the count and runs the hooks.
+// file, optionally followed by " /R"), writes the count and runs the hooks. Every way
+// a run can end (the pass over, HALT, a script error, a host error, a fault of the
+// tables, memory running out) comes back as its outcome; the console is flushed.
 RunOutcome runCommandFile(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
                           const std::string& commandName, const std::vector<std::string>& entries);
 

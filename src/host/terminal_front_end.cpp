@@ -5,13 +5,14 @@
 #include <string>
 
 #include "host/terminal_output.h"
+#include "tables/program_exit.h"
 
 namespace tarnwell {
 
 void TerminalFrontEnd::showHostErrorBox(std::string_view message) {
   console_.flush();
   meter_.hide();
-  writeAll(STDERR_FILENO, "Tarnwell Error: " + std::string(message) + '\n');
+  writeAll(STDERR_FILENO, std::string(hostErrorPrefix) + std::string(message) + '\n');
 }
 
 // The meter's line would wipe a line of the console's that is not ended yet; it waits

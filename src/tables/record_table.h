@@ -134,9 +134,9 @@ class RecordTable {
     std::memcpy(static_cast<void*>(&target), &source, sizeof(Record));
   }
   // Run-time error 214: the table cannot grow.
-  [[noreturn]] static void failTableFull() { throw ProgramExit(214, "Runtime error 214"); }
+  [[noreturn]] static void failTableFull() { throw ProgramExit(ExitCode::OutOfMemory, "Runtime error 214"); }
   // Run-time error 213: a record was read at an index outside the table.
-  [[noreturn]] static void failRecordIndex() { throw ProgramExit(213, "Runtime error 213"); }
+  [[noreturn]] static void failRecordIndex() { throw ProgramExit(ExitCode::RecordIndexFault, "Runtime error 213"); }
   static bool keyLess(const Record& left, const Record& right) {
     return Record::compareKeys(left, right) < 0;
   }
@@ -192,7 +192,7 @@ void RecordTable<Record>::next() {
   // Reaching the end a second time without a first means records were added behind a
   // walk that already ended: the walk can no longer be trusted.
   if (cursor_ == size()) {
-    if (endReached_) throw ProgramExit(8);
+    if (endReached_) throw ProgramExit(ExitCode::TableWalkPastEnd);
     endReached_ = true;
   }
   copyRecord(transfer_, recordAt(cursor_ - 1));

@@ -126,7 +126,7 @@ TEST(Lexer, ReportsMalformedTokens) {
       }
       ADD_FAILURE() << "no error for " << errorCase.source;
     } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.exitCode(), 100);
+      EXPECT_EQ(exit.exitCode(), ExitCode::ScriptError);
       EXPECT_EQ(script.console.output, errorCase.report) << errorCase.source;
     }
   }

@@ -81,7 +81,7 @@ TEST(Loader, ReportsAFileThatCannotBeRead) {
     interpreter.loadCommandFile("/nonexistent/missing.twl");
     ADD_FAILURE() << "no error";
   } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.exitCode(), 100);
+    EXPECT_EQ(exit.exitCode(), ExitCode::ScriptError);
   }
   EXPECT_EQ(console.output,
             "Interpreter Error on line 0 offset 0\nError recieved : Error Reading File : /nonexistent/missing.twl\n");

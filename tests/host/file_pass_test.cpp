@@ -43,9 +43,9 @@ class FilePassTest : public ::testing::Test {
  protected:
   void SetUp() override { tree_.add("script/trace.twl", tracingCommandFile); }
 
-  RunOutcome run(RecordingFrontEnd& frontEnd, const std::string& command = "script/trace") {
-    return runCommandFile(program_, state_, frontEnd, tree_.path(command),
-                          {tree_.path("files/*.txt")});
+  ExitCode run(RecordingFrontEnd& frontEnd, const std::string& command = "script/trace") {
+    return runCommandFile(program_, state_, frontEnd, tree_.path(command), {tree_.path("files/*.txt")})
+        .exitCode;
   }
 
   testing::TemporaryTree tree_{"files/a.txt", "files/b.txt", "files/c.txt", "files/d.txt",
@@ -57,7 +57,7 @@ class FilePassTest : public ::testing::Test {
 
 TEST_F(FilePassTest, StopDuringTheSecondFileStillProcessesTheThird) {
   RecordingFrontEnd frontEnd(state_, 2);
-  EXPECT_EQ(run(frontEnd), RunOutcome::Completed);
+  EXPECT_EQ(run(frontEnd), ExitCode::Success);
   EXPECT_EQ(console_.output, "Collected 5 files to process.\nbeforeFilePass\na\nb\nc\nafterDir\n");
   EXPECT_EQ(frontEnd.progress, (std::vector<int>{20, 40, 60}));
   EXPECT_TRUE(frontEnd.errors.empty());
@@ -65,7 +65,7 @@ TEST_F(FilePassTest, StopDuringTheSecondFileStillProcessesTheThird) {
 
 TEST_F(FilePassTest, AWholePassReportsEveryPercentage) {
   RecordingFrontEnd frontEnd(state_, 0);
-  EXPECT_EQ(run(frontEnd), RunOutcome::Completed);
+  EXPECT_EQ(run(frontEnd), ExitCode::Success);
   EXPECT_EQ(console_.output,
             "Collected 5 files to process.\nbeforeFilePass\na\nb\nc\nd\ne\nafterDir\n"
             "afterFilePass\n");
@@ -89,8 +89,8 @@ TEST_F(FilePassTest, MoreEntriesThanMaskNumbersLoseNone) {
   for (int index = 0; index < 65536; ++index) entries.push_back(tree_.path("files/none"));
   entries.push_back(tree_.path("files/b.txt"));
   RecordingFrontEnd frontEnd(state_, 0);
-  EXPECT_EQ(runCommandFile(program_, state_, frontEnd, tree_.path("script/trace"), entries),
-            RunOutcome::Completed);
+  EXPECT_EQ(runCommandFile(program_, state_, frontEnd, tree_.path("script/trace"), entries).exitCode,
+            ExitCode::Success);
   EXPECT_EQ(console_.output,
             "Collected 2 files to process.\nbeforeFilePass\na\nb\nafterDir\nafterFilePass\n");
 }
@@ -98,14 +98,14 @@ TEST_F(FilePassTest, MoreEntriesThanMaskNumbersLoseNone) {
 TEST_F(FilePassTest, HostErrorsAreShownOnceUntilARunStarts) {
   tree_.add("script/hookless.twl", "PROCEDURE beforeFilePass\nENDPROC\n");
   RecordingFrontEnd frontEnd(state_, 0);
-  EXPECT_EQ(run(frontEnd, "script/missing"), RunOutcome::HostError);
-  EXPECT_EQ(run(frontEnd, "script/hookless.twl"), RunOutcome::HostError);
+  EXPECT_EQ(run(frontEnd, "script/missing"), ExitCode::HostError);
+  EXPECT_EQ(run(frontEnd, "script/hookless.twl"), ExitCode::HostError);
   ASSERT_EQ(frontEnd.errors.size(), 1u);
   EXPECT_EQ(frontEnd.errors[0], "Command File " + programDirectory() + "missing.twl not found!");
   EXPECT_TRUE(console_.output.empty());
 
-  EXPECT_EQ(run(frontEnd), RunOutcome::Completed);
-  EXPECT_EQ(run(frontEnd, "script/hookless.twl"), RunOutcome::HostError);
+  EXPECT_EQ(run(frontEnd), ExitCode::Success);
+  EXPECT_EQ(run(frontEnd, "script/hookless.twl"), ExitCode::HostError);
   ASSERT_EQ(frontEnd.errors.size(), 2u);
   EXPECT_EQ(frontEnd.errors[1], "Command File " + tree_.path("script/hookless.twl") +
                                     " does not include a processFile procedure!");

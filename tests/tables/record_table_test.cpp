@@ -171,7 +171,7 @@ TEST(RecordTableFaults, WalkPastItsEndEndsTheProgram) {
       c.run(table);
       ADD_FAILURE() << c.what << ": no exit";
     } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.exitCode(), c.exitCode) << c.what;
+      EXPECT_EQ(toInt(exit.exitCode()), c.exitCode) << c.what;
       EXPECT_EQ(exit.message(), c.message) << c.what;
     }
   }
