@@ -15,7 +15,7 @@ namespace {
 
 // An argument of a command-file routine, read before the callee's locals exist.
 struct BoundArgument {
-  ShortString<30> name;  // the parameter's name
+  Name name;  // the parameter's name
   ValueType type{};      // the parameter's type
   void* storage = nullptr;  // the value, owned until the variable takes it
 

@@ -35,7 +35,7 @@ struct CallFrame {
   LocalTable locals;                 // names of the variables this activation created
   CallFrame* previousFrame = nullptr;  // the caller's activation; null for the outermost
   ValueType resultType{};            // result type of the routine; NoValue for none
-  ShortString<32> routineName;       // the routine's name in capitals
+  Name routineName;       // the routine's name in capitals
   std::int16_t loopCounterAtCall = 0;  // loops active when the call began
   ResultSlots result;                // a FUNCTION's own result, safe from the calls it makes
   bool resultAssigned = false;       // whether the FUNCTION has assigned its result
@@ -45,7 +45,7 @@ struct CallFrame {
 // lookup for as long as CMD, PRC and VAR keep their records and the scope level is the
 // same, which is how loops read their lines again without searching the tables again.
 struct KnownWord {
-  ShortString<30> word;              // the word, cut to the 30 characters a lookup uses
+  Name word;                         // the word, cut to the width a lookup uses
   std::int16_t scopeLevel = -2;      // the scope level of the lookup; -2 for none yet
   TokenCode code{};                  // what the lookup gave
   std::uint64_t wordsVersion = 0;    // CMD's version at the lookup
@@ -253,7 +253,7 @@ class Interpreter {
 
   std::string_view lineText_;        // text of the line the lexer is reading
   std::uint16_t column_ = 0;         // 1-based index of the next character to read
-  ShortString<30> openRoutineName_;  // while loading: the routine not yet ended
+  Name openRoutineName_;  // while loading: the routine not yet ended
   std::int32_t lineNumber_ = 0;      // the current line; while loading, lines read
   TokenCode tokenCode_ = TokenCode::EndOfFile;  // the current token
   std::string_view tokenText_;       // its text: a view into the line or tokenBuffer_

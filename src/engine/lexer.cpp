@@ -137,7 +137,7 @@ void Interpreter::skipRemark() {
 // The word's code: a reserved word, then a routine, then a variable of the current
 // scope level, then a global. A word found leaves its record current in its table.
 TokenCode Interpreter::lookupWord(std::string_view word) {
-  const std::string_view key = word.substr(0, 30);
+  const std::string_view key = word.substr(0, nameWidth);
   std::uint32_t hash = 2166136261u;
   for (const char character : key) hash = (hash ^ static_cast<unsigned char>(character)) * 16777619u;
   KnownWord& known = knownWords_[hash % knownWords_.size()];

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/interpreter.h"
+#include "engine/reserved_words.h"
 
 namespace tarnwell {
 
@@ -37,12 +38,13 @@ bool takeLine(std::string_view contents, std::size_t& offset, std::string_view& 
   return true;
 }
 
-bool isRoutineEndWord(std::string_view word) {
-  return word == "ENDPROC" || word == "ENDFUNC" || word == "ENDROUTINE";
-}
+// The words that open a routine (PROCEDURE, ROUTINE, FUNCTION) and end one (ENDPROC,
+// ENDFUNC, ENDROUTINE), as the reserved words give them.
+bool isRoutineEndWord(std::string_view word) { return reservedWordCode(word) == TokenCode::RoutineEnd; }
 
 bool isRoutineHeaderWord(std::string_view word) {
-  return word == "PROCEDURE" || word == "FUNCTION" || word == "ROUTINE";
+  const TokenCode code = reservedWordCode(word);
+  return code == TokenCode::ProcedureWord || code == TokenCode::Function;
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "engine/reserved_words.h"
+
 #include <string_view>
 
 #include "engine/interpreter.h"
@@ -6,13 +8,8 @@ namespace tarnwell {
 
 namespace {
 
-struct ReservedWord {
-  std::string_view word;  // the word in capitals
-  TokenCode code;         // its token code
-};
-
 // Every reserved word of the command language; several words share a code.
-constexpr ReservedWord reservedWords[] = {
+constexpr ReservedWord reservedWordList[] = {
     {"IF", TokenCode::If},
     {"WRITE", TokenCode::Write},
     {"THEN", TokenCode::Then},
@@ -71,12 +68,21 @@ constexpr ReservedWord reservedWords[] = {
     {"NIL", TokenCode::Nil},
 };
 
-static_assert(std::size(reservedWords) == 56);
+static_assert(std::size(reservedWordList) == 56);
 
 }  // namespace
 
+std::span<const ReservedWord> reservedWords() { return reservedWordList; }
+
+TokenCode reservedWordCode(std::string_view word) {
+  for (const ReservedWord& reserved : reservedWordList) {
+    if (reserved.word == word) return reserved.code;
+  }
+  return TokenCode::UnknownIdentifier;
+}
+
 void Interpreter::registerReservedWords() {
-  for (const ReservedWord& reserved : reservedWords) {
+  for (const ReservedWord& reserved : reservedWordList) {
     words_.current().tokenCode = static_cast<std::int16_t>(reserved.code);
     words_.insertWithName(reserved.word);
   }

@@ -76,9 +76,9 @@ void Interpreter::dispatchStatement(TokenCode first) {
 
 // name := value (inside its own FUNCTION), or a call: name [( arguments )]
 void Interpreter::runRoutineStatement() {
-  // The frame holds the name as PRC keeps it, cut to 30 characters, and so is the word
+  // The frame holds the name as PRC keeps it, cut to the name width, and so is the word
   // compared: a longer name written in full still names its own function.
-  if (currentFrame_ != nullptr && tokenText_.substr(0, 30) == currentFrame_->routineName.view() &&
+  if (currentFrame_ != nullptr && tokenText_.substr(0, nameWidth) == currentFrame_->routineName.view() &&
       peekToken() == TokenCode::Assign) {
     nextToken();
     assignFunctionResult();

@@ -7,58 +7,19 @@
 #include <string>
 #include <utility>
 
+#include "engine/file_system.h"
+
 namespace tarnwell {
 
 namespace {
 
-// Operating-system errors of a failed open and the DOS codes command files know them by.
-constexpr std::pair<int, std::uint16_t> openErrors[] = {
-    {ENOENT, 2},       // file not found
-    {ENOTDIR, 3},      // path not found: a part of the path is no directory
-    {ENAMETOOLONG, 3}, // path not found: no such path can exist
-    {ELOOP, 3},        // path not found: the links of the path go round
-    {EMFILE, 4},       // too many open files
-    {ENFILE, 4},       // too many open files in the system
-    {EACCES, 5},       // access denied
-    {EPERM, 5},        // access denied
-    {EROFS, 5},        // access denied: a read-only file system
-    {EISDIR, 5},       // access denied: the name is a directory
-    {ETXTBSY, 5},      // access denied: a running program
-    {ENOMEM, 8},       // not enough memory
-    {ENOSPC, 101},     // no room on the disk to create the file
-};
-
-constexpr std::uint16_t otherOpenError = 5;
-
-bool isDirectory(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-// DOS tells a missing directory (3) from a missing file (2); this platform says "no
-// such entry" to both, so the directory part of the name decides.
-std::uint16_t failedOpenCode(const std::string& name, int errorNumber) {
-  const std::size_t slash = name.rfind('/');
-  if (errorNumber == ENOENT && slash != std::string::npos && slash != 0 &&
-      !isDirectory(name.substr(0, slash))) {
-    return openErrorCode(ENOTDIR);
-  }
-  return openErrorCode(errorNumber);
-}
-
+// Whether an open stream is a directory, which opens on this platform but cannot be read.
 bool isDirectory(std::FILE* stream) {
   struct stat status {};
   return fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 }  // namespace
-
-std::uint16_t openErrorCode(int errorNumber) {
-  for (const auto& [number, code] : openErrors) {
-    if (number == errorNumber) return code;
-  }
-  return otherOpenError;
-}
 
 TextFile::~TextFile() { closeStream(); }
 
@@ -122,14 +83,14 @@ std::uint16_t TextFile::open(const char* mode, State state) {
   if (state_ == State::NotBound) return ioNotAssigned;
   // A name holding a character 0 would reach the file system cut short, naming
   // another file; no file has such a name.
-  if (name_.find('\0') != std::string::npos) return openErrorCode(ENOENT);
+  if (name_.find('\0') != std::string::npos) return dosErrorCode(ENOENT, {});
   stream_ = std::fopen(name_.c_str(), mode);
-  if (stream_ == nullptr) return failedOpenCode(name_, errno);
+  if (stream_ == nullptr) return dosErrorCode(errno, name_);
   // Opening a directory for reading succeeds on this platform, but it holds no text.
   if (isDirectory(stream_)) {
     std::fclose(stream_);
     stream_ = nullptr;
-    return openErrorCode(EISDIR);
+    return dosErrorCode(EISDIR, {});
   }
   state_ = state;
   return closeFault;

@@ -25,9 +25,6 @@ enum IoError : std::uint16_t {
   ioBadNumber = 106,      // a numeric read met text that is not a number
 };
 
-// The DOS-style code for an operating-system error number of a failed open.
-std::uint16_t openErrorCode(int errorNumber);
-
 class TextFile final : public CharacterSource {
  public:
   enum class State : std::uint8_t {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "engine/file_system.h"
+
 extern char** environ;
 
 namespace tarnwell {
@@ -36,23 +38,6 @@ void reapInBackground(pid_t child) {
     reapChild(argument);
   }
   pthread_attr_destroy(&attributes);
-}
-
-std::uint8_t startErrorCode(int error, std::string_view program) {
-  switch (error) {
-    case ENOENT: return program.find('/') == std::string_view::npos ? 2 : 3;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return 3;
-    case EACCES:
-    case EPERM:
-    case EISDIR: return 5;
-    case ENOMEM:
-    case EAGAIN:
-    case E2BIG: return 8;
-    case ENOEXEC: return 11;
-    default: return 2;
-  }
 }
 
 }  // namespace
@@ -88,7 +73,7 @@ std::uint8_t startProgram(std::string_view program, std::string_view parameters)
   arguments.push_back(nullptr);
   pid_t child = 0;
   const int error = posix_spawnp(&child, arguments[0], nullptr, nullptr, arguments.data(), environ);
-  if (error != 0) return startErrorCode(error, program);
+  if (error != 0) return static_cast<std::uint8_t>(dosErrorCode(error, program));
   reapInBackground(child);
   return static_cast<std::uint8_t>(32 + child % 224);
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "engine/file_system.h"
 #include "host/dos_time.h"
 #include "host/exec.h"
 #include "host/host_run.h"
@@ -108,17 +109,6 @@ void currentHour(Interpreter& interpreter) { returnWord(interpreter, currentStam
 void currentMinute(Interpreter& interpreter) { returnWord(interpreter, currentStamp(interpreter).minute); }
 void currentSecond(Interpreter& interpreter) { returnWord(interpreter, currentStamp(interpreter).second); }
 
-// The DOS code of a failed delete.
-std::uint16_t deleteErrorCode(int error) {
-  switch (error) {
-    case ENOENT: return 2;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return 3;
-    default: return 5;
-  }
-}
-
 // ERASECURRENT: deletes the current file by its full path, unless an earlier I/O error
 // is still pending; true when nothing failed. The pending code is cleared either way.
 void eraseCurrent(Interpreter& interpreter) {
@@ -127,8 +117,8 @@ void eraseCurrent(Interpreter& interpreter) {
   if (pending == 0) {
     if (file.directory.length == 0) {
       pending = 2;
-    } else if (::unlink(runOf(interpreter).currentPath().c_str()) != 0) {
-      pending = deleteErrorCode(errno);
+    } else if (const std::string path = runOf(interpreter).currentPath(); ::unlink(path.c_str()) != 0) {
+      pending = dosErrorCode(errno, path);
     }
   }
   resultsOf(interpreter).boolean = pending == 0 ? 1 : 0;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/file_system.h"  // isDirectory
+
 namespace tarnwell {
 
 // The absolute form of `path`: relative paths are taken from the current directory,
@@ -35,9 +37,6 @@ std::size_t extensionDot(std::string_view fileName);
 
 // True when the file system knows `path` (a file, a directory or anything else).
 bool fileExists(const std::string& path);
-
-// True when `path` names a directory (symbolic links followed).
-bool isDirectory(const std::string& path);
 
 // The directory of the running program, ending with "/"; empty if it cannot be told.
 std::string programDirectory();

@@ -12,14 +12,17 @@
 #include <string_view>
 
 #include "tables/native_handler.h"
+#include "tables/real_image.h"
 #include "tables/record_table.h"
 #include "tables/short_string.h"
 #include "tables/text_ref.h"
 
 namespace tarnwell {
 
-// The 6-byte image of a REAL: exponent byte, five mantissa bytes, sign in the top bit.
-using RealImage = std::array<std::uint8_t, 6>;
+// Names of routines, variables, parameters and labels are kept in capitals and cut to
+// this width, both where they are stored and where they are looked up.
+constexpr std::size_t nameWidth = 30;
+using Name = ShortString<nameWidth>;
 
 // Compares two integer key fields; negative, zero or positive.
 template <class Number>
@@ -44,8 +47,8 @@ struct LineRecord {
 // Layout: marker 2, labelName 31, routineName 31, lineNumber 4 = 68 bytes.
 struct LabelRecord {
   std::int16_t marker;            // -1 (key 1)
-  ShortString<30> labelName;      // the label, uppercased, without its colon (key 2)
-  ShortString<30> routineName;    // routine open at the label's line, or empty (key 3)
+  Name labelName;      // the label, uppercased, without its colon (key 2)
+  Name routineName;    // routine open at the label's line, or empty (key 3)
   std::int32_t lineNumber;        // line of the label
 
   static int compareKeys(const LabelRecord& stored, const LabelRecord& probe) {
@@ -67,13 +70,13 @@ enum class RoutineKind : std::uint8_t {
 // reserved 31, entry 8, procedureNumber 2 = 88 bytes.
 struct RoutineRecord {
   std::int16_t marker;           // -1 (key 1)
-  ShortString<30> name;          // name, uppercased (key 2)
+  Name name;          // name, uppercased (key 2)
   std::int16_t parameterCount;   // -1 for a command-file routine whose header is unparsed
   std::int32_t line;             // line of the header, later of the body's start
   std::uint16_t column;          // column belonging to `line`
   std::int16_t resultType;       // ValueType of the result; 0 for none
   RoutineKind kind;              // what runs the routine
-  ShortString<30> reserved;      // reserved; no operation sets or reads it
+  Name reserved;      // reserved; no operation sets or reads it
   NativeHandler entry;           // the handler of a native function
   std::int16_t procedureNumber;  // number of a system procedure
 
@@ -89,7 +92,7 @@ struct RoutineRecord {
 struct VariableRecord {
   std::int16_t marker;      // -1 (key 1)
   std::int16_t level;       // -1 for a global, else the activation's scope level (key 2)
-  ShortString<30> name;     // variable name, uppercased (key 3)
+  Name name;     // variable name, uppercased (key 3)
   std::int16_t valueType;   // ValueType of the variable
   void* storage;            // the value's storage (for PCHAR the string itself, or null)
   std::uint8_t arrayFlag;   // 0 in every stored record
@@ -107,7 +110,7 @@ struct VariableRecord {
 // Layout: marker 2, name 31 = 34 bytes.
 struct LocalRecord {
   std::int16_t marker;   // -1 (key 1)
-  ShortString<30> name;  // name of a local variable or parameter (key 2)
+  Name name;  // name of a local variable or parameter (key 2)
 
   static int compareKeys(const LocalRecord& stored, const LocalRecord& probe) {
     if (int c = compareNumber(stored.marker, probe.marker)) return c;
@@ -133,9 +136,9 @@ struct WordRecord {
 // byReference 1 = 68 bytes.
 struct ParameterRecord {
   std::int16_t marker;            // -1 (key 1)
-  ShortString<30> routineName;    // the routine the parameter belongs to (key 2)
+  Name routineName;    // the routine the parameter belongs to (key 2)
   std::uint8_t index;             // 1-based position of the parameter (key 3, unsigned)
-  ShortString<30> parameterName;  // the parameter's name; "A" for native functions
+  Name parameterName;  // the parameter's name; "A" for native functions
   std::int16_t valueType;         // ValueType of the parameter
   std::uint8_t byReference;       // 1 when the argument must be a variable
 
@@ -159,7 +162,7 @@ struct LoopRecord {
   std::uint16_t exitColumn;    // column of that position
   RealImage limit;             // FOR: the limit
   RealImage step;              // FOR: the step
-  ShortString<30> controlName; // FOR: the control variable's name
+  Name controlName; // FOR: the control variable's name
   std::int16_t controlLevel;   // FOR: the control variable's level in VAR
 
   static int compareKeys(const LoopRecord& stored, const LoopRecord& probe) {

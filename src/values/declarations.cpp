@@ -62,7 +62,7 @@ void Interpreter::declareOneVariable(std::int16_t level) {
   } else if (token != TokenCode::UnknownIdentifier) {
     reportError("EndVar Expected");
   }
-  const ShortString<30> name(tokenText_);
+  const Name name(tokenText_);
   expectToken(TokenCode::Colon, ":");
   // ARRAY declares nothing; the word itself is then met as a name and refused.
   if (peekToken() == TokenCode::ArrayType) return;

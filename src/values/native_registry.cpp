@@ -10,8 +10,6 @@ namespace tarnwell {
 
 namespace {
 
-constexpr std::size_t longestRegisteredName = 32;
-
 // The argument block of one native call in progress: makes it the current block and,
 // however the call ends, releases its PCHAR temporaries and restores the block of the
 // call around it.
@@ -48,7 +46,7 @@ class ActiveArguments {
 void Interpreter::registerNative(std::string_view name, ValueType resultType, NativeHandler handler) {
   RoutineRecord& routine = routines_.current();
   routine = RoutineRecord{};
-  routine.name.assign(upperCase(name.substr(0, longestRegisteredName)));
+  routine.name.assign(upperCase(name.substr(0, nameWidth)));
   routine.resultType = toCode(resultType);
   routine.kind = RoutineKind::Native;
   routine.parameterCount = 0;
@@ -57,7 +55,7 @@ void Interpreter::registerNative(std::string_view name, ValueType resultType, Na
 }
 
 void Interpreter::addNativeParameter(std::string_view name, ValueType type, ByReference byReference) {
-  const std::string upper = upperCase(name.substr(0, longestRegisteredName));
+  const std::string upper = upperCase(name.substr(0, nameWidth));
   if (!routines_.findByName(upper)) return;
   RoutineRecord& routine = routines_.current();
   // An argument block has room for ten arguments; more are not provided for.

@@ -12,9 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "tables/real_image.h"
+
 namespace tarnwell {
 
-using RealImage = std::array<std::uint8_t, 6>;
 
 // Arithmetic that leaves the range of REAL, or a division by zero. The interpreter
 // reports its message as a script error.

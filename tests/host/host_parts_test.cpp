@@ -86,6 +86,8 @@ TEST(ExecStart, CodesForStartedAndFailedPrograms) {
   EXPECT_GE(startProgram("true", ""), 32);
   EXPECT_EQ(startProgram("tarnwell-no-such-program", "x"), 2);
   EXPECT_EQ(startProgram(tree.path("nodir/program"), ""), 3);
+  // The directory is there, the program is not: file not found, as for a bare name.
+  EXPECT_EQ(startProgram(tree.path("dir/program"), ""), 2);
   EXPECT_EQ(startProgram(tree.path("plain.txt"), ""), 5);
   EXPECT_EQ(startProgram(tree.path("dir"), ""), 5);
   EXPECT_EQ(startProgram("", ""), 2);
