@@ -137,7 +137,8 @@ void Interpreter::callCommandFileRoutine(const RoutineRecord& routine) {
     BoundArgument& argument = arguments.emplace_back();
     argument.name = parameters_.current().parameterName;
     argument.type = toValueType(parameters_.current().valueType);
-    argument.storage = readArgumentValue(argument.type);
+    argument.storage = createStorage(argument.type);
+    readAndStore(argument.type, argument.storage, {"Char value expected"});
     if (peekToken() == TokenCode::Comma) nextToken();
   }
   if (routine.parameterCount > 0) expectToken(TokenCode::RightParen, ")");
@@ -165,30 +166,6 @@ void Interpreter::callCommandFileRoutine(const RoutineRecord& routine) {
   scopeLevel_ = level;
   jumpTo(routine.line, routine.column);
   runStatements({TokenCode::RoutineEnd});
-}
-
-// A value of `type` in new storage, read by the reader of that type.
-void* Interpreter::readArgumentValue(ValueType type) {
-  void* storage = createStorage(type);
-  try {
-    switch (type) {
-      case ValueType::Pointer: *static_cast<std::uint64_t*>(storage) = evalPointer(); break;
-      case ValueType::String: static_cast<StringValue*>(storage)->assign(evalString()); break;
-      case ValueType::PChar: storage = new std::string(evalString()); break;
-      case ValueType::Char: {
-        const std::string text = evalString();
-        if (text.size() != 1) reportError("Char value expected");
-        *static_cast<std::uint8_t*>(storage) = static_cast<std::uint8_t>(text[0]);
-        break;
-      }
-      case ValueType::Boolean: *static_cast<std::uint8_t*>(storage) = readCondition() ? 1 : 0; break;
-      default: storeNumber(type, storage, evalNumeric()); break;
-    }
-  } catch (...) {
-    releaseStorage(type, storage);
-    throw;
-  }
-  return storage;
 }
 
 // Removes the locals of the current activation, drops its frame and the loops begun in
@@ -241,28 +218,10 @@ void Interpreter::assignFunctionResult() { readResultValue(); }
 void Interpreter::readResultValue() {
   if (currentFrame_ == nullptr) return;
   const ValueType type = currentFrame_->resultType;
-  ResultSlots& slots = currentFrame_->result;
-  switch (type) {
-    case ValueType::NoValue:
-    case ValueType::Text: return;
-    case ValueType::Pointer: slots.pointer = evalPointer(); break;
-    case ValueType::String: slots.string.assign(evalString()); break;
-    case ValueType::PChar: slots.pchar = evalString(); break;
-    case ValueType::Char: {
-      const std::string text = evalString();
-      if (text.size() != 1) reportError("Char value expected");
-      slots.character = static_cast<std::uint8_t>(text[0]);
-      break;
-    }
-    case ValueType::Boolean: slots.boolean = readCondition() ? 1 : 0; break;
-    case ValueType::Real: slots.real = evalNumeric(); break;
-    case ValueType::Integer: storeNumber(ValueType::Integer, &slots.integer, evalNumeric()); break;
-    case ValueType::Word: storeNumber(ValueType::Word, &slots.word, evalNumeric()); break;
-    case ValueType::Byte: storeNumber(ValueType::Byte, &slots.byte, evalNumeric()); break;
-    case ValueType::LongInt: storeNumber(ValueType::LongInt, &slots.longint, evalNumeric()); break;
-  }
+  if (type == ValueType::NoValue || type == ValueType::Text) return;
+  readAndStore(type, currentFrame_->result.slotOf(type), {"Char value expected"});
   currentFrame_->resultAssigned = true;
-  copyResultSlot(type, slots, callArea().results);
+  copyResultSlot(type, currentFrame_->result, callArea().results);
 }
 
 }  // namespace tarnwell

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "engine/interpreter.h"
-#include "engine/text_file.h"
+#include "values/text_file.h"
 #include "values/storage.h"
 
 namespace tarnwell {
@@ -191,18 +191,18 @@ void readNumberInto(Interpreter& interpreter, CharacterSource& source, ValueType
   storeNumber(type, storage, converted ? value : Real{});
 }
 
-// Reads into the variable by its type (a PCHAR gets its new text through `storePChar`).
-// Gives the character a CHAR read took, 0 for the other types.
-template <class StorePChar>
-int readInto(Interpreter& interpreter, CharacterSource& source, const VariableRecord& variable,
-             StorePChar storePChar) {
+// Reads into the variable by its type. Gives the character a CHAR read took, 0 for the
+// other types.
+int readInto(Interpreter& interpreter, CharacterSource& source, const VariableRecord& variable) {
   const ValueType type = toValueType(variable.valueType);
   int taken = 0;
   switch (type) {
     case ValueType::String:
       static_cast<StringValue*>(variable.storage)->assign(readRestOfLine(source, longestStringRead));
       break;
-    case ValueType::PChar: storePChar(readRestOfLine(source, longestPCharRead)); break;
+    case ValueType::PChar:
+      *static_cast<std::string*>(variable.storage) = readRestOfLine(source, longestPCharRead);
+      break;
     case ValueType::Char:
       taken = source.readCharacter();
       *static_cast<std::uint8_t*>(variable.storage) = static_cast<std::uint8_t>(taken);
@@ -276,7 +276,7 @@ void Interpreter::runRead() {
     const VariableRecord variable = readTargetVariable(*this);
     ExhaustedSource exhausted;
     CharacterSource& source = chooseSource(*this, nullptr, exhausted);
-    readInto(*this, source, variable, [&](std::string text) { storePChar(variable, std::move(text)); });
+    readInto(*this, source, variable);
   }
   finishStatement(*this);
 }
@@ -290,7 +290,7 @@ void Interpreter::runReadLn() {
   ExhaustedSource exhausted;
   CharacterSource& source = chooseSource(*this, file, exhausted);
   const int taken =
-      readInto(*this, source, variable, [&](std::string text) { storePChar(variable, std::move(text)); });
+      readInto(*this, source, variable);
   skipLine(source, taken);
   noteReadFault(*this, file);
   finishStatement(*this);

@@ -5,8 +5,8 @@ namespace tarnwell {
 class Interpreter;
 
 // What a host adds to every interpreter it creates: its native functions, registered
-// after the built-in functions and system procedures. Host functions reach the host
-// back through Interpreter::host().
+// after the built-in functions and system procedures, each bound to the host object it
+// works on.
 class HostLibrary {
  public:
   virtual ~HostLibrary() = default;

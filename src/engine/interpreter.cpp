@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/text_file.h"
+#include "values/text_file.h"
 #include "tables/program_exit.h"
 #include "tables/table_walk.h"
 #include "values/builtins.h"
@@ -40,12 +40,11 @@ const char* machineStackAddress() {
 Interpreter::Interpreter(ProgramState& program) : program_(program) {
   createTables();
   registerReservedWords();
-  registerBuiltinFunctions(*this);
+  registerNatives(builtinFunctions(), program_.builtins);
   registerSystemProcedures();
 }
 
 Interpreter::Interpreter(ProgramState& program, HostLibrary& host) : Interpreter(program) {
-  host_ = &host;
   host.registerFunctions(*this);
 }
 

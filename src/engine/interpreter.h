@@ -5,8 +5,10 @@
 // error is reported through reportError, which ends the program by throwing ProgramExit.
 
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +56,14 @@ struct KnownWord {
   WordRecord reservedWord{};         // the CMD record found, for a reserved word
   RoutineRecord routine{};           // the PRC record found, for a routine name
   VariableRecord variable{};         // the VAR record found, for a variable
+};
+
+// The messages of a store that refuses its value: they differ between assignments,
+// declarations, arguments and results.
+struct StoreMessages {
+  std::string_view wrongCharLength;                            // a CHAR given another length
+  std::string_view noString = "String Expression Expected";    // no string term follows
+  std::string_view noPointer = "Pointer Expression Expected";  // no pointer follows
 };
 
 // Whether WRITE ends its output with a line end (WRITELN) or not.
@@ -162,8 +172,28 @@ class Interpreter {
   void checkStack();
 
   // --- Native functions --------------------------------------------------------------
-  void registerNative(std::string_view name, ValueType resultType, NativeHandler handler);
-  void addNativeParameter(std::string_view name, ValueType type, ByReference byReference);
+  // Enters a table of native functions into PRC and PRM, each bound to `context`: the
+  // built-in library, the host's functions, the system procedures (RoutineKind
+  // SystemProcedure: they read their own arguments).
+  template <class Context>
+  void registerNatives(std::span<const NativeFunction<Context>> functions, Context& context,
+                       RoutineKind kind = RoutineKind::Native) {
+    for (const NativeFunction<Context>& function : functions) {
+      registerNative(function.name, function.resultType, NativeEntry::bind(function.handler, context), kind);
+      for (const NativeParameter& parameter : function.parameters) {
+        if (parameter.type == ValueType::NoValue) break;
+        addNativeParameter(function.name, parameter.type, parameter.byReference);
+      }
+    }
+  }
+
+  // --- Storing values ----------------------------------------------------------------
+  // Reads a value with the reader of `type` (evalNumeric, evalString, evalPointer,
+  // readCondition) and stores it into `storage` of that type: numbers truncated and
+  // wrapped to an integer type's width, a STRING cut to 255 characters, a PCHAR's
+  // string replaced, a CHAR only from a string of exactly one character. Nothing is
+  // read for TEXT and for no type.
+  void readAndStore(ValueType type, void* storage, const StoreMessages& messages);
 
   // --- Statements of the other families ----------------------------------------------
   void runWhile();
@@ -189,7 +219,6 @@ class Interpreter {
   CallFrame* currentFrame() { return currentFrame_; }
   ProgramState& program() { return program_; }
   NativeCallArea& callArea() { return program_.callArea; }
-  HostLibrary* host() { return host_; }
   // Writes script output to the console; nothing while an I/O error code is pending.
   void writeConsole(std::string_view text);
 
@@ -243,13 +272,12 @@ class Interpreter {
   bool readComparison();
   bool readBooleanValue();
   void declareOneVariable(std::int16_t level);
-  void readInitialValue(ValueType type, void*& storage);
   void readResultValue();
-  void* readArgumentValue(ValueType type);
   void* readReferenceArgument(ValueType type);
-  void* readValueArgument(ValueType type, ArgumentValue& value);
+  static void* valueRoom(ValueType type, ArgumentValue& value);
+  void registerNative(std::string_view name, ValueType resultType, const NativeEntry& entry, RoutineKind kind);
+  void addNativeParameter(std::string_view name, ValueType type, ByReference byReference);
   void removeLocal(std::string_view name);
-  void storePChar(const VariableRecord& variable, std::string value);
 
   std::string_view lineText_;        // text of the line the lexer is reading
   std::uint16_t column_ = 0;         // 1-based index of the next character to read
@@ -274,7 +302,6 @@ class Interpreter {
   bool errorFlag_ = false;           // set once an error has been reported
 
   ProgramState& program_;            // what exists once for the whole program
-  HostLibrary* host_ = nullptr;      // the host that created the interpreter, if any
   std::vector<std::unique_ptr<char[]>> lineStore_;  // texts of the loaded lines
   char tokenBuffer_[256] = {};       // token text that is not a view into the line
   char peekBuffer_[256] = {};        // token text read by peekToken
@@ -283,6 +310,7 @@ class Interpreter {
   std::vector<std::int32_t> loopListDepths_;  // by loop key: the list its head ran in
   std::int32_t resumeDepth_ = -1;    // the list to read on in after CONTINUE; -1 none
   std::array<KnownWord, 64> knownWords_{};  // recent lookups, by a hash of the word
+  std::deque<NativeEntry> nativeEntries_;  // the natives of PRC bound to their contexts
 };
 
 }  // namespace tarnwell

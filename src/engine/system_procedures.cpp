@@ -7,45 +7,12 @@
 #include <string_view>
 
 #include "engine/interpreter.h"
-#include "engine/text_file.h"
+#include "values/text_file.h"
 #include "values/storage.h"
 
 namespace tarnwell {
 
 namespace {
-
-enum class SystemProcedure : std::int16_t {
-  Assign = 1,
-  Reset = 2,
-  Rewrite = 3,
-  Append = 4,
-  Eof = 5,
-  Close = 6,
-  Inc = 7,
-  Dec = 8,
-};
-
-struct SystemProcedureEntry {
-  std::string_view name;   // the name in capitals
-  SystemProcedure number;  // what executeSystemProcedure runs
-  ValueType resultType;    // BYTE for the pending code, BOOLEAN for eof, or none
-};
-
-// In the order they are entered into PRC.
-constexpr SystemProcedureEntry systemProcedures[] = {
-    {"ASSIGN", SystemProcedure::Assign, ValueType::NoValue},
-    {"RESET", SystemProcedure::Reset, ValueType::Byte},
-    {"CLOSE", SystemProcedure::Close, ValueType::Byte},
-    {"APPEND", SystemProcedure::Append, ValueType::Byte},
-    {"REWRITE", SystemProcedure::Rewrite, ValueType::Byte},
-    {"EOF", SystemProcedure::Eof, ValueType::Boolean},
-    {"INC", SystemProcedure::Inc, ValueType::NoValue},
-    {"DEC", SystemProcedure::Dec, ValueType::NoValue},
-};
-
-// Never used as a count: being non-zero, it makes the call machinery require the
-// parentheses, while each procedure reads its arguments itself.
-constexpr std::int16_t systemProcedureParameterCount = 2;
 
 bool isVariableToken(TokenCode token) {
   return token == TokenCode::LocalVariable || token == TokenCode::GlobalVariable;
@@ -67,15 +34,15 @@ TextFile& readTextVariable(Interpreter& interpreter) {
 
 // The result of reset, rewrite, append and close: the pending code, which this failure
 // (if any) replaces, read and cleared.
-void giveAndClearPendingCode(Interpreter& interpreter, std::uint16_t failure) {
+void giveAndClearPendingCode(Interpreter& interpreter, NativeCall& call, std::uint16_t failure) {
   std::uint16_t& pending = interpreter.program().pendingIoError;
   if (failure != 0) pending = failure;
-  interpreter.callArea().results.byte = static_cast<std::uint8_t>(pending);
+  call.results().byte = static_cast<std::uint8_t>(pending);
   pending = 0;
 }
 
 // assign ( file [,] name )
-void runAssign(Interpreter& interpreter) {
+void runAssign(Interpreter& interpreter, NativeCall&) {
   if (!isVariableToken(interpreter.nextToken())) interpreter.reportError("File Varaible Expected");
   const VariableRecord file = interpreter.variables().current();
   if (interpreter.peekToken() == TokenCode::Comma) interpreter.nextToken();
@@ -89,8 +56,11 @@ void runAssign(Interpreter& interpreter) {
   }
 }
 
+// The three ways a text file is opened.
+enum class OpenMode { Reset, Rewrite, Append };
+
 // reset ( file ) | rewrite ( file ) | append ( file )
-void runOpen(Interpreter& interpreter, SystemProcedure procedure) {
+void runOpen(Interpreter& interpreter, NativeCall& call, OpenMode mode) {
   if (!isVariableToken(interpreter.nextToken())) interpreter.reportError("File Variable Expected");
   TextFile* text = textFileOf(interpreter.variables().current());
   if (text == nullptr) interpreter.reportError("File Varaible Expected");
@@ -98,25 +68,29 @@ void runOpen(Interpreter& interpreter, SystemProcedure procedure) {
     // Nothing is opened and nothing cleared: the code stays pending, and with it the
     // silence of every read and write, until a later operation clears it.
     interpreter.program().pendingIoError = ioNotAssigned;
-    interpreter.callArea().results.byte = ioNotAssigned;
+    call.results().byte = ioNotAssigned;
     return;
   }
   std::uint16_t failure = 0;
-  switch (procedure) {
-    case SystemProcedure::Reset: failure = text->reset(); break;
-    case SystemProcedure::Rewrite: failure = text->rewrite(); break;
-    default: failure = text->append(); break;
+  switch (mode) {
+    case OpenMode::Reset: failure = text->reset(); break;
+    case OpenMode::Rewrite: failure = text->rewrite(); break;
+    case OpenMode::Append: failure = text->append(); break;
   }
-  giveAndClearPendingCode(interpreter, failure);
+  giveAndClearPendingCode(interpreter, call, failure);
 }
 
+void runReset(Interpreter& interpreter, NativeCall& call) { runOpen(interpreter, call, OpenMode::Reset); }
+void runRewrite(Interpreter& interpreter, NativeCall& call) { runOpen(interpreter, call, OpenMode::Rewrite); }
+void runAppend(Interpreter& interpreter, NativeCall& call) { runOpen(interpreter, call, OpenMode::Append); }
+
 // close ( file )
-void runClose(Interpreter& interpreter) {
-  giveAndClearPendingCode(interpreter, readTextVariable(interpreter).close());
+void runClose(Interpreter& interpreter, NativeCall& call) {
+  giveAndClearPendingCode(interpreter, call, readTextVariable(interpreter).close());
 }
 
 // eof ( file ): true at the end, and whenever the file cannot be read at all.
-void runEof(Interpreter& interpreter) {
+void runEof(Interpreter& interpreter, NativeCall& call) {
   TextFile& text = readTextVariable(interpreter);
   std::uint16_t& pending = interpreter.program().pendingIoError;
   bool atEnd = true;
@@ -126,7 +100,7 @@ void runEof(Interpreter& interpreter) {
     atEnd = text.atEnd();
     if (const std::uint16_t fault = text.takeReadError(); fault != 0) pending = fault;
   }
-  interpreter.callArea().results.boolean = atEnd ? 1 : 0;
+  call.results().boolean = atEnd ? 1 : 0;
 }
 
 // Adds to a numeric variable: REAL in real arithmetic, the integer types with the
@@ -145,8 +119,11 @@ void addAmount(Interpreter& interpreter, ValueType type, void* storage, Real amo
   storeNumber(type, storage, Real::fromInteger(static_cast<std::int32_t>(sum)));
 }
 
+// Which way inc and dec count.
+enum class StepDirection { Up, Down };
+
 // inc ( variable [[,] amount] ) | dec ( variable [[,] amount] )
-void runStep(Interpreter& interpreter, SystemProcedure procedure) {
+void runStep(Interpreter& interpreter, StepDirection direction) {
   if (!isVariableToken(interpreter.nextToken())) interpreter.reportError("Variable Expected");
   const VariableRecord variable = interpreter.variables().current();
   const ValueType type = toValueType(variable.valueType);
@@ -154,37 +131,35 @@ void runStep(Interpreter& interpreter, SystemProcedure procedure) {
   Real amount = Real::fromInteger(1);
   if (interpreter.peekToken() == TokenCode::Comma) interpreter.nextToken();
   if (interpreter.startsNumeric()) amount = interpreter.evalNumeric();
-  addAmount(interpreter, type, variable.storage, procedure == SystemProcedure::Dec ? -amount : amount);
+  addAmount(interpreter, type, variable.storage, direction == StepDirection::Down ? -amount : amount);
 }
+
+void runInc(Interpreter& interpreter, NativeCall&) { runStep(interpreter, StepDirection::Up); }
+void runDec(Interpreter& interpreter, NativeCall&) { runStep(interpreter, StepDirection::Down); }
+
+// In the order they are entered into PRC; the results are BYTE for the pending code,
+// BOOLEAN for eof.
+constexpr NativeFunction<Interpreter> systemProcedures[] = {
+    {"ASSIGN", ValueType::NoValue, runAssign, {}},
+    {"RESET", ValueType::Byte, runReset, {}},
+    {"CLOSE", ValueType::Byte, runClose, {}},
+    {"APPEND", ValueType::Byte, runAppend, {}},
+    {"REWRITE", ValueType::Byte, runRewrite, {}},
+    {"EOF", ValueType::Boolean, runEof, {}},
+    {"INC", ValueType::NoValue, runInc, {}},
+    {"DEC", ValueType::NoValue, runDec, {}},
+};
 
 }  // namespace
 
 void Interpreter::registerSystemProcedures() {
-  for (const SystemProcedureEntry& procedure : systemProcedures) {
-    RoutineRecord& routine = routines().current();
-    routine = RoutineRecord{};
-    routine.name.assign(procedure.name);
-    routine.parameterCount = systemProcedureParameterCount;
-    routine.resultType = toCode(procedure.resultType);
-    routine.kind = RoutineKind::SystemProcedure;
-    routine.procedureNumber = static_cast<std::int16_t>(procedure.number);
-    routines().insertRecord();
-  }
+  registerNatives<Interpreter>(systemProcedures, *this, RoutineKind::SystemProcedure);
 }
 
 void Interpreter::executeSystemProcedure() {
-  const auto procedure = static_cast<SystemProcedure>(routines().current().procedureNumber);
-  switch (procedure) {
-    case SystemProcedure::Assign: return runAssign(*this);
-    case SystemProcedure::Reset:
-    case SystemProcedure::Rewrite:
-    case SystemProcedure::Append: return runOpen(*this, procedure);
-    case SystemProcedure::Eof: return runEof(*this);
-    case SystemProcedure::Close: return runClose(*this);
-    case SystemProcedure::Inc:
-    case SystemProcedure::Dec: return runStep(*this, procedure);
-  }
-  reportError("SysProc Not implemented yet");
+  static const ArgumentBlock noArguments;
+  NativeCall call(noArguments, callArea().results);
+  routines_.current().entry->call(call);
 }
 
 }  // namespace tarnwell

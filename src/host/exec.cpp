@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "engine/file_system.h"
+#include "values/file_system.h"
 
 extern char** environ;
 

@@ -8,78 +8,36 @@
 #include <cerrno>
 #include <limits>
 
-#include "engine/file_system.h"
 #include "host/dos_time.h"
 #include "host/exec.h"
 #include "host/host_run.h"
 #include "tables/program_exit.h"
+#include "values/file_system.h"
 
 namespace tarnwell {
 
 namespace {
 
-Run& runOf(Interpreter& interpreter) { return *static_cast<Run*>(interpreter.host()); }
-
-ResultSlots& resultsOf(Interpreter& interpreter) { return interpreter.callArea().results; }
-
-template <class Storage>
-Storage& argument(Interpreter& interpreter, int index) {
-  return interpreter.callArea().currentBlock->argument<Storage>(index);
-}
-
-void succeed(Interpreter& interpreter) { interpreter.callArea().callSucceeded = true; }
-
-void returnString(Interpreter& interpreter, std::string_view text) {
-  resultsOf(interpreter).string.assign(text);
-  succeed(interpreter);
-}
-
-void returnWord(Interpreter& interpreter, int value) {
-  resultsOf(interpreter).word = static_cast<std::uint16_t>(value);
-  succeed(interpreter);
-}
-
-void returnLongInt(Interpreter& interpreter, std::int32_t value) {
-  resultsOf(interpreter).longint = value;
-  succeed(interpreter);
-}
-
-const FileRecord& currentFile(Interpreter& interpreter) { return runOf(interpreter).currentFile(); }
-
-DosDateTime currentStamp(Interpreter& interpreter) {
-  return unpackDosTime(currentFile(interpreter).timestamp);
-}
+DosDateTime currentStamp(Run& run) { return unpackDosTime(run.currentFile().timestamp); }
 
 // The file name with its extension; the dot only when there is an extension, so that
 // the name is the file's own.
-std::string currentNameWithExtension(Interpreter& interpreter) {
-  const std::string path = runOf(interpreter).currentPath();
-  return path.substr(currentFile(interpreter).directory.length);
+std::string currentNameWithExtension(Run& run) {
+  const std::string path = run.currentPath();
+  return path.substr(run.currentFile().directory.length);
 }
 
-void currentDirectory(Interpreter& interpreter) {
-  returnString(interpreter, currentFile(interpreter).directory.view());
-}
+void currentDirectory(Run& run, NativeCall& call) { call.giveString(run.currentFile().directory.view()); }
 
-void currentName(Interpreter& interpreter) {
-  returnString(interpreter, currentFile(interpreter).baseName.view());
-}
+void currentName(Run& run, NativeCall& call) { call.giveString(run.currentFile().baseName.view()); }
 
-void currentExtension(Interpreter& interpreter) {
-  returnString(interpreter, currentFile(interpreter).extension.view());
-}
+void currentExtension(Run& run, NativeCall& call) { call.giveString(run.currentFile().extension.view()); }
 
-void currentNameExtension(Interpreter& interpreter) {
-  returnString(interpreter, currentNameWithExtension(interpreter));
-}
+void currentNameExtension(Run& run, NativeCall& call) { call.giveString(currentNameWithExtension(run)); }
 
-void currentPathFunction(Interpreter& interpreter) {
-  returnString(interpreter, runOf(interpreter).currentPath());
-}
+void currentPathFunction(Run& run, NativeCall& call) { call.giveString(run.currentPath()); }
 
-void currentSize(Interpreter& interpreter) {
-  returnLongInt(interpreter, currentFile(interpreter).size);
-}
+void currentSize(Run& run, NativeCall& call) { call.giveLongInt(run.currentFile().size); }
 
 // Padding takes its blanks from a constant of 71 of them, so never adds more.
 constexpr std::size_t paddingLimit = 71;
@@ -92,48 +50,46 @@ std::string padded(std::string_view text, std::uint8_t width, PadSide side) {
   return side == PadSide::Right ? std::string(text) + padding : padding + std::string(text);
 }
 
-void padRight(Interpreter& interpreter) {
-  returnString(interpreter, padded(argument<StringValue>(interpreter, 0).view(),
-                                   argument<std::uint8_t>(interpreter, 1), PadSide::Right));
+void padRight(Run&, NativeCall& call) {
+  call.giveString(padded(call.argument<StringValue>(0).view(), call.argument<std::uint8_t>(1), PadSide::Right));
 }
 
-void padLeft(Interpreter& interpreter) {
-  returnString(interpreter, padded(argument<StringValue>(interpreter, 0).view(),
-                                   argument<std::uint8_t>(interpreter, 1), PadSide::Left));
+void padLeft(Run&, NativeCall& call) {
+  call.giveString(padded(call.argument<StringValue>(0).view(), call.argument<std::uint8_t>(1), PadSide::Left));
 }
 
-void currentDay(Interpreter& interpreter) { returnWord(interpreter, currentStamp(interpreter).day); }
-void currentMonth(Interpreter& interpreter) { returnWord(interpreter, currentStamp(interpreter).month); }
-void currentYear(Interpreter& interpreter) { returnWord(interpreter, currentStamp(interpreter).year); }
-void currentHour(Interpreter& interpreter) { returnWord(interpreter, currentStamp(interpreter).hour); }
-void currentMinute(Interpreter& interpreter) { returnWord(interpreter, currentStamp(interpreter).minute); }
-void currentSecond(Interpreter& interpreter) { returnWord(interpreter, currentStamp(interpreter).second); }
+void currentDay(Run& run, NativeCall& call) { call.giveWord(currentStamp(run).day); }
+void currentMonth(Run& run, NativeCall& call) { call.giveWord(currentStamp(run).month); }
+void currentYear(Run& run, NativeCall& call) { call.giveWord(currentStamp(run).year); }
+void currentHour(Run& run, NativeCall& call) { call.giveWord(currentStamp(run).hour); }
+void currentMinute(Run& run, NativeCall& call) { call.giveWord(currentStamp(run).minute); }
+void currentSecond(Run& run, NativeCall& call) { call.giveWord(currentStamp(run).second); }
 
 // ERASECURRENT: deletes the current file by its full path, unless an earlier I/O error
 // is still pending; true when nothing failed. The pending code is cleared either way.
-void eraseCurrent(Interpreter& interpreter) {
-  std::uint16_t& pending = interpreter.program().pendingIoError;
-  const FileRecord& file = currentFile(interpreter);
+void eraseCurrent(Run& run, NativeCall& call) {
+  std::uint16_t& pending = run.program().pendingIoError;
+  const FileRecord& file = run.currentFile();
   if (pending == 0) {
     if (file.directory.length == 0) {
       pending = 2;
-    } else if (const std::string path = runOf(interpreter).currentPath(); ::unlink(path.c_str()) != 0) {
+    } else if (const std::string path = run.currentPath(); ::unlink(path.c_str()) != 0) {
       pending = dosErrorCode(errno, path);
     }
   }
-  resultsOf(interpreter).boolean = pending == 0 ? 1 : 0;
+  const bool erased = pending == 0;
   pending = 0;
-  succeed(interpreter);
+  call.giveBoolean(erased);
 }
 
-void halt(Interpreter&) { throw ProgramExit(ExitCode::Success); }
+void halt(Run&, NativeCall&) { throw ProgramExit(ExitCode::Success); }
 
 enum class DiskFigure : bool { Free, Total };
 
 // Free or total bytes of the file system holding the current file's directory,
 // clamped to what a LONGINT holds; -1 when it cannot be asked.
-std::int32_t diskBytes(Interpreter& interpreter, DiskFigure figure) {
-  const std::string directory(currentFile(interpreter).directory.view());
+std::int32_t diskBytes(Run& run, DiskFigure figure) {
+  const std::string directory(run.currentFile().directory.view());
   struct statvfs disk {};
   if (directory.empty() || ::statvfs(directory.c_str(), &disk) != 0) return -1;
   const unsigned long long blocks = figure == DiskFigure::Free ? disk.f_bavail : disk.f_blocks;
@@ -142,67 +98,44 @@ std::int32_t diskBytes(Interpreter& interpreter, DiskFigure figure) {
   return static_cast<std::int32_t>(std::min(bytes, largest));
 }
 
-void currentDiskFree(Interpreter& interpreter) {
-  returnLongInt(interpreter, diskBytes(interpreter, DiskFigure::Free));
-}
+void currentDiskFree(Run& run, NativeCall& call) { call.giveLongInt(diskBytes(run, DiskFigure::Free)); }
 
-void currentDiskSize(Interpreter& interpreter) {
-  returnLongInt(interpreter, diskBytes(interpreter, DiskFigure::Total));
-}
+void currentDiskSize(Run& run, NativeCall& call) { call.giveLongInt(diskBytes(run, DiskFigure::Total)); }
 
-void exec(Interpreter& interpreter) {
+void exec(Run& run, NativeCall& call) {
   // What the command file wrote so far appears before anything the program writes.
-  interpreter.program().console.flush();
-  resultsOf(interpreter).byte = startProgram(argument<StringValue>(interpreter, 0).view(),
-                                             argument<StringValue>(interpreter, 1).view());
-  succeed(interpreter);
+  run.program().console.flush();
+  call.giveByte(startProgram(call.argument<StringValue>(0).view(), call.argument<StringValue>(1).view()));
 }
 
-// One host function: its name, result, handler and by-value parameters.
-struct HostFunction {
-  std::string_view name;
-  ValueType result;
-  NativeHandler handler;
-  std::array<ValueType, 2> parameters;
-  int parameterCount;
-};
-
-constexpr std::array<ValueType, 2> noParameters{};
-constexpr std::array<ValueType, 2> stringAndByte{ValueType::String, ValueType::Byte};
-constexpr std::array<ValueType, 2> twoStrings{ValueType::String, ValueType::String};
+constexpr NativeParameter stringValue{ValueType::String, ByReference::No};
+constexpr NativeParameter byteValue{ValueType::Byte, ByReference::No};
 
 // In the order in which they are registered.
-constexpr std::array<HostFunction, 19> hostFunctions{{
-    {"CURRENTDIR", ValueType::String, currentDirectory, noParameters, 0},
-    {"CURRENTNAME", ValueType::String, currentName, noParameters, 0},
-    {"CURRENTEXT", ValueType::String, currentExtension, noParameters, 0},
-    {"CURRENTNAMEEXT", ValueType::String, currentNameExtension, noParameters, 0},
-    {"CURRENTPATH", ValueType::String, currentPathFunction, noParameters, 0},
-    {"CURRENTSIZE", ValueType::LongInt, currentSize, noParameters, 0},
-    {"STRPADRIGHT", ValueType::String, padRight, stringAndByte, 2},
-    {"STRPADLEFT", ValueType::String, padLeft, stringAndByte, 2},
-    {"CURRENTDAY", ValueType::Word, currentDay, noParameters, 0},
-    {"CURRENTMONTH", ValueType::Word, currentMonth, noParameters, 0},
-    {"CURRENTYEAR", ValueType::Word, currentYear, noParameters, 0},
-    {"CURRENTHOUR", ValueType::Word, currentHour, noParameters, 0},
-    {"CURRENTMIN", ValueType::Word, currentMinute, noParameters, 0},
-    {"CURRENTSEC", ValueType::Word, currentSecond, noParameters, 0},
-    {"ERASECURRENT", ValueType::Boolean, eraseCurrent, noParameters, 0},
-    {"HALT", ValueType::NoValue, halt, noParameters, 0},
-    {"CURRENTDISKFREE", ValueType::LongInt, currentDiskFree, noParameters, 0},
-    {"CURRENTDISKSIZE", ValueType::LongInt, currentDiskSize, noParameters, 0},
-    {"EXEC", ValueType::Byte, exec, twoStrings, 2},
-}};
+constexpr NativeFunction<Run> hostFunctions[] = {
+    {"CURRENTDIR", ValueType::String, currentDirectory, {}},
+    {"CURRENTNAME", ValueType::String, currentName, {}},
+    {"CURRENTEXT", ValueType::String, currentExtension, {}},
+    {"CURRENTNAMEEXT", ValueType::String, currentNameExtension, {}},
+    {"CURRENTPATH", ValueType::String, currentPathFunction, {}},
+    {"CURRENTSIZE", ValueType::LongInt, currentSize, {}},
+    {"STRPADRIGHT", ValueType::String, padRight, {stringValue, byteValue}},
+    {"STRPADLEFT", ValueType::String, padLeft, {stringValue, byteValue}},
+    {"CURRENTDAY", ValueType::Word, currentDay, {}},
+    {"CURRENTMONTH", ValueType::Word, currentMonth, {}},
+    {"CURRENTYEAR", ValueType::Word, currentYear, {}},
+    {"CURRENTHOUR", ValueType::Word, currentHour, {}},
+    {"CURRENTMIN", ValueType::Word, currentMinute, {}},
+    {"CURRENTSEC", ValueType::Word, currentSecond, {}},
+    {"ERASECURRENT", ValueType::Boolean, eraseCurrent, {}},
+    {"HALT", ValueType::NoValue, halt, {}},
+    {"CURRENTDISKFREE", ValueType::LongInt, currentDiskFree, {}},
+    {"CURRENTDISKSIZE", ValueType::LongInt, currentDiskSize, {}},
+    {"EXEC", ValueType::Byte, exec, {stringValue, stringValue}},
+};
 
 }  // namespace
 
-void Run::registerFunctions(Interpreter& interpreter) {
-  for (const HostFunction& function : hostFunctions) {
-    interpreter.registerNative(function.name, function.result, function.handler);
-    for (int index = 0; index < function.parameterCount; ++index) {
-      interpreter.addNativeParameter(function.name, function.parameters[index], ByReference::No);
-    }
-  }
-}
+void Run::registerFunctions(Interpreter& interpreter) { interpreter.registerNatives<Run>(hostFunctions, *this); }
 
 }  // namespace tarnwell

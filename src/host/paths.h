@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/file_system.h"  // isDirectory
+#include "values/file_system.h"  // isDirectory
 
 namespace tarnwell {
 

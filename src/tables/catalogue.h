@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tables/native_handler.h"
+#include "tables/native_entry.h"
 #include "tables/real_image.h"
 #include "tables/record_table.h"
 #include "tables/short_string.h"
@@ -61,8 +61,8 @@ struct LabelRecord {
 // Kinds of routine in PRC.
 enum class RoutineKind : std::uint8_t {
   CommandFile = 0,      // lines of the command file
-  Native = 1,           // a NativeHandler
-  SystemProcedure = 3,  // executeSystemProcedure of the interpreter
+  Native = 1,           // a native function, run through its NativeEntry
+  SystemProcedure = 3,  // a native that reads its own arguments (executeSystemProcedure)
 };
 
 // PRC: routines of the command file, native functions and system procedures.
@@ -77,8 +77,8 @@ struct RoutineRecord {
   std::int16_t resultType;       // ValueType of the result; 0 for none
   RoutineKind kind;              // what runs the routine
   Name reserved;      // reserved; no operation sets or reads it
-  NativeHandler entry;           // the handler of a native function
-  std::int16_t procedureNumber;  // number of a system procedure
+  const NativeEntry* entry;      // the bound handler of a native function or system procedure
+  std::int16_t procedureNumber;  // the native's number, counted in the order of registration
 
   static int compareKeys(const RoutineRecord& stored, const RoutineRecord& probe) {
     if (int c = compareNumber(stored.marker, probe.marker)) return c;

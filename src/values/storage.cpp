@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/text_file.h"
+#include "values/text_file.h"
 
 namespace tarnwell {
 
@@ -20,7 +20,7 @@ void* createStorage(ValueType type) {
   switch (type) {
     case ValueType::Pointer: return newNumber<std::uint64_t>();
     case ValueType::String: return new StringValue{};
-    case ValueType::PChar: return nullptr;
+    case ValueType::PChar: return new std::string;
     case ValueType::Real: return new Real{};
     case ValueType::Integer: return newNumber<std::int16_t>();
     case ValueType::Word: return newNumber<std::uint16_t>();

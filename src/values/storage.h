@@ -3,7 +3,7 @@
 // How a value of each ValueType is held in memory, for variables, result slots and
 // by-value arguments:
 //   POINTER std::uint64_t, STRING ShortString<255>, PCHAR std::string (owned; a PCHAR
-//   variable's storage field points to it, or is null when it refers to nothing),
+//   that refers to no string holds the empty one, which reads the same),
 //   REAL Real, INTEGER std::int16_t, WORD std::uint16_t, BYTE std::uint8_t,
 //   LONGINT std::int32_t, CHAR std::uint8_t, BOOLEAN std::uint8_t, TEXT TextFile.
 
@@ -20,7 +20,7 @@ namespace tarnwell {
 using StringValue = ShortString<255>;
 
 // New, cleared storage for a variable of `type` (zero, empty, false, NIL; a TEXT
-// variable not bound). PCHAR variables have no storage of their own: null.
+// variable not bound).
 void* createStorage(ValueType type);
 // Releases storage made by createStorage (for PCHAR: the owned string, if any). A TEXT
 // variable's open file is written out and closed first.

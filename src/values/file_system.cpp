@@ -1,4 +1,4 @@
-#include "engine/file_system.h"
+#include "values/file_system.h"
 
 #include <sys/stat.h>
 

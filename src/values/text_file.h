@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/console.h"
+#include "values/character_source.h"
 
 namespace tarnwell {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/interpreter.h"
-#include "engine/text_file.h"
+#include "values/text_file.h"
 #include "values/storage.h"
 
 namespace tarnwell {
@@ -71,7 +71,13 @@ void Interpreter::declareOneVariable(std::int16_t level) {
   PendingStorage storage(type);
   if (peekToken() == TokenCode::Equal) {
     nextToken();
-    readInitialValue(type, storage.slot());
+    // A reader that finds no value of its kind reports "Error in Value" ("Error in
+    // pointer value" for POINTER); a TEXT variable is bound to the name it is given.
+    if (type == ValueType::Text) {
+      static_cast<TextFile*>(storage.slot())->assign(evalString("Error in Value"));
+    } else {
+      readAndStore(type, storage.slot(), {"Character value expected", "Error in Value", "Error in pointer value"});
+    }
   }
   VariableRecord& variable = variables_->current();
   variable = VariableRecord{};
@@ -81,37 +87,6 @@ void Interpreter::declareOneVariable(std::int16_t level) {
   variable.storage = storage.release();
   variables_->insertRecord();
   if (level != -1 && currentFrame_ != nullptr) currentFrame_->locals.insertWithName(name.view());
-}
-
-// The initial value of a declaration, read by the reader of the variable's type. A
-// reader that finds no value of its kind reports "Error in Value" ("Error in pointer
-// value" for POINTER).
-void Interpreter::readInitialValue(ValueType type, void*& storage) {
-  switch (type) {
-    case ValueType::Pointer:
-      *static_cast<std::uint64_t*>(storage) = evalPointer("Error in pointer value");
-      return;
-    case ValueType::String:
-      static_cast<StringValue*>(storage)->assign(evalString("Error in Value"));
-      return;
-    case ValueType::PChar:
-      storage = new std::string(evalString("Error in Value"));
-      return;
-    case ValueType::Boolean:
-      *static_cast<std::uint8_t*>(storage) = readCondition() ? 1 : 0;
-      return;
-    case ValueType::Text:
-      static_cast<TextFile*>(storage)->assign(evalString("Error in Value"));
-      return;
-    case ValueType::Char: {
-      const std::string text = evalString("Error in Value");
-      if (text.size() != 1) reportError("Character value expected");
-      *static_cast<std::uint8_t*>(storage) = static_cast<std::uint8_t>(text[0]);
-      return;
-    }
-    default:
-      storeNumber(type, storage, evalNumeric());
-  }
 }
 
 }  // namespace tarnwell

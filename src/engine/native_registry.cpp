@@ -10,47 +10,50 @@ namespace tarnwell {
 
 namespace {
 
-// The argument block of one native call in progress: makes it the current block and,
-// however the call ends, releases its PCHAR temporaries and restores the block of the
-// call around it.
+// The argument block of one native call in progress: however the call ends, its PCHAR
+// temporaries are released.
 class ActiveArguments {
  public:
-  ActiveArguments(NativeCallArea& area, ArgumentBlock& block)
-      : area_(area), block_(block), outerBlock_(area.currentBlock) {
-    area_.currentBlock = &block_;
-  }
+  explicit ActiveArguments(ArgumentBlock& block) : block_(block) {}
   ~ActiveArguments() {
     for (int index = 0; index < ArgumentBlock::capacity; ++index) {
       if ((pcharEntries_ >> index & 1U) != 0) std::destroy_at(&block_.values[index].pchar);
     }
-    area_.currentBlock = outerBlock_;
   }
   ActiveArguments(const ActiveArguments&) = delete;
   ActiveArguments& operator=(const ActiveArguments&) = delete;
 
-  std::string& makePChar(int index, std::string value) {
-    std::string* text = std::construct_at(&block_.values[index].pchar, std::move(value));
+  // A new empty PCHAR temporary for argument `index`.
+  std::string& makePChar(int index) {
+    std::string* text = std::construct_at(&block_.values[index].pchar);
     pcharEntries_ |= 1U << index;
     return *text;
   }
 
  private:
-  NativeCallArea& area_;
-  ArgumentBlock& block_;
-  ArgumentBlock* outerBlock_;
+  ArgumentBlock& block_;       // the call's block
   unsigned pcharEntries_ = 0;  // entries holding a constructed PCHAR temporary
 };
 
+// Never used as a count: being non-zero, it makes the call machinery require the
+// parentheses around a system procedure's arguments, which it reads itself.
+constexpr std::int16_t systemProcedureParameterCount = 2;
+
 }  // namespace
 
-void Interpreter::registerNative(std::string_view name, ValueType resultType, NativeHandler handler) {
+void Interpreter::registerNative(std::string_view name, ValueType resultType, const NativeEntry& entry,
+                                 RoutineKind kind) {
+  const NativeEntry& kept = nativeEntries_.emplace_back(entry);
   RoutineRecord& routine = routines_.current();
   routine = RoutineRecord{};
   routine.name.assign(upperCase(name.substr(0, nameWidth)));
   routine.resultType = toCode(resultType);
-  routine.kind = RoutineKind::Native;
-  routine.parameterCount = 0;
-  routine.entry = handler;
+  routine.kind = kind;
+  // A system procedure reads its own arguments; a count above zero makes the call
+  // machinery require the parentheses around them.
+  routine.parameterCount = kind == RoutineKind::SystemProcedure ? systemProcedureParameterCount : 0;
+  routine.entry = &kept;
+  routine.procedureNumber = static_cast<std::int16_t>(nativeEntries_.size());
   routines_.insertRecord();
 }
 
@@ -82,28 +85,29 @@ void Interpreter::callNative(const RoutineRecord& routine) {
     std::size_t& depth;
     ~DepthGuard() { --depth; }
   } depthGuard{argumentDepth_};
-  ActiveArguments active(callArea(), block);
+  ActiveArguments active(block);
   for (int index = 0; index < routine.parameterCount; ++index) {
     if (!parameters_.findParameter(routine.name.view(), static_cast<std::uint8_t>(index + 1))) break;
     const ParameterRecord parameter = parameters_.current();
+    const ValueType type = toValueType(parameter.valueType);
     if (parameter.byReference != 0) {
-      block.entries[index] = readReferenceArgument(toValueType(parameter.valueType));
-    } else if (toValueType(parameter.valueType) == ValueType::PChar) {
-      block.entries[index] = &active.makePChar(index, evalString());
+      block.entries[index] = readReferenceArgument(type);
     } else {
-      block.entries[index] = readValueArgument(toValueType(parameter.valueType), block.values[index]);
+      void* storage = type == ValueType::PChar ? &active.makePChar(index) : valueRoom(type, block.values[index]);
+      readAndStore(type, storage, {"Char value expected"});
+      block.entries[index] = storage;
     }
     if (peekToken() == TokenCode::Comma) nextToken();
   }
-  callArea().callSucceeded = false;
+  NativeCall call(block, callArea().results);
   // A result beyond the range of REAL is a script error also where no numeric
   // expression is being read, as when the function is called as a statement.
   try {
-    routine.entry(*this);
+    routine.entry->call(call);
   } catch (const RealError& error) {
     reportError(error.what());
   }
-  if (!callArea().callSucceeded) reportError("Function Execution Failed");
+  if (!call.succeeded()) reportError("Function Execution Failed");
 }
 
 // A by-reference argument: a variable of exactly the parameter's type, whose own
@@ -116,31 +120,18 @@ void* Interpreter::readReferenceArgument(ValueType type) {
   return variable.storage;
 }
 
-// A by-value argument converted to the parameter's type in the block's room for it.
-void* Interpreter::readValueArgument(ValueType type, ArgumentValue& value) {
+// The room in `value` that holds an argument of `type` (BYTE, CHAR and BOOLEAN share one).
+void* Interpreter::valueRoom(ValueType type, ArgumentValue& value) {
   switch (type) {
-    case ValueType::String:
-      value.string.assign(evalString());
-      return &value.string;
-    case ValueType::Char: {
-      const std::string text = evalString();
-      if (text.size() != 1) reportError("Char value expected");
-      value.byte = static_cast<std::uint8_t>(text[0]);
-      return &value.byte;
-    }
-    case ValueType::Boolean:
-      value.byte = readCondition() ? 1 : 0;
-      return &value.byte;
-    case ValueType::Pointer:
-      value.pointer = evalPointer();
-      return &value.pointer;
-    case ValueType::Real:
-      value.real = evalNumeric();
-      return &value.real;
-    case ValueType::Integer: storeNumber(type, &value.integer, evalNumeric()); return &value.integer;
-    case ValueType::Word: storeNumber(type, &value.word, evalNumeric()); return &value.word;
-    case ValueType::Byte: storeNumber(type, &value.byte, evalNumeric()); return &value.byte;
-    default: storeNumber(ValueType::LongInt, &value.longint, evalNumeric()); return &value.longint;
+    case ValueType::String: return &value.string;
+    case ValueType::Pointer: return &value.pointer;
+    case ValueType::Real: return &value.real;
+    case ValueType::Integer: return &value.integer;
+    case ValueType::Word: return &value.word;
+    case ValueType::Byte:
+    case ValueType::Char:
+    case ValueType::Boolean: return &value.byte;
+    default: return &value.longint;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "engine/text_file.h"
+#include "values/text_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/file_system.h"
+#include "values/file_system.h"
 
 namespace tarnwell {
 
