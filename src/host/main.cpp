@@ -4,6 +4,7 @@
 
 #include "host/command_line.h"
 #include "host/terminal_output.h"
+#include "host/word_list.h"
 
 int main(int argumentCount, char** arguments) {
   using namespace tarnwell;
@@ -20,6 +21,9 @@ int main(int argumentCount, char** arguments) {
       return 2;
     case CommandAction::Gui:
       return startDesktopProgram(options);
+    case CommandAction::ListWords:
+      writeAll(STDOUT_FILENO, wordListText());
+      return 0;
     case CommandAction::Run:
       break;
   }
