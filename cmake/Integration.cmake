@@ -18,3 +18,28 @@ install(FILES ${PROJECT_BINARY_DIR}/man/tarnwell.1.gz DESTINATION ${CMAKE_INSTAL
 if(TARGET tarnwell-gui)
   install(FILES ${PROJECT_BINARY_DIR}/man/tarnwell-gui.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+
+# Bash completion, where bash-completion loads it on demand: its completions directory
+# taken relative to its own prefix, so that it lands under this installation's prefix.
+# bash-completion loads a command's completion by the command's name, so the desktop
+# program gets a copy under its own.
+configure_file(${PROJECT_SOURCE_DIR}/completion/tarnwell.bash.in ${PROJECT_BINARY_DIR}/completion/tarnwell @ONLY)
+set(TARNWELL_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+find_package(PkgConfig QUIET)
+if(PKG_CONFIG_FOUND)
+  pkg_check_modules(BASH_COMPLETION QUIET bash-completion)
+  if(BASH_COMPLETION_FOUND)
+    pkg_get_variable(completionsDirectory bash-completion completionsdir)
+    pkg_get_variable(completionPrefix bash-completion prefix)
+    string(LENGTH "${completionPrefix}/" prefixLength)
+    string(SUBSTRING "${completionsDirectory}" 0 ${prefixLength} completionsStart)
+    if(completionPrefix AND completionsStart STREQUAL "${completionPrefix}/")
+      string(SUBSTRING "${completionsDirectory}" ${prefixLength} -1 TARNWELL_COMPLETION_DIR)
+    endif()
+  endif()
+endif()
+install(FILES ${PROJECT_BINARY_DIR}/completion/tarnwell DESTINATION ${TARNWELL_COMPLETION_DIR})
+if(TARGET tarnwell-gui)
+  install(FILES ${PROJECT_BINARY_DIR}/completion/tarnwell DESTINATION ${TARNWELL_COMPLETION_DIR}
+    RENAME tarnwell-gui)
+endif()
