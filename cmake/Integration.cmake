@@ -43,3 +43,6 @@ if(TARGET tarnwell-gui)
   install(FILES ${PROJECT_BINARY_DIR}/completion/tarnwell DESTINATION ${TARNWELL_COMPLETION_DIR}
     RENAME tarnwell-gui)
 endif()
+
+# Syntax highlighting for vim and TextMate grammars, made from the built program.
+add_subdirectory(${PROJECT_SOURCE_DIR}/editors ${PROJECT_BINARY_DIR}/editors)
