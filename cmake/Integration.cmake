@@ -46,3 +46,12 @@ endif()
 
 # Syntax highlighting for vim and TextMate grammars, made from the built program.
 add_subdirectory(${PROJECT_SOURCE_DIR}/editors ${PROJECT_BINARY_DIR}/editors)
+
+# The MIME type names command files for every file manager, with or without the
+# desktop program; the menu entry and the icon go with the desktop program.
+install(FILES ${PROJECT_SOURCE_DIR}/desktop/tarnwell.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+if(TARGET tarnwell-gui)
+  install(FILES ${PROJECT_SOURCE_DIR}/desktop/tarnwell-gui.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/desktop/tarnwell.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+endif()
