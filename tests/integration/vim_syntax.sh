@@ -7,7 +7,8 @@ editors=$1
 source=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 vim=$(command -v vim.basic || command -v vim || true)
-[[ -n $vim ]] && "$vim" --version | grep -q '+syntax' || { echo "SKIP: no vim with syntax"; exit 77; }
+features=$([[ -n $vim ]] && "$vim" --version || true)
+[[ $features == *+syntax* ]] || { echo "SKIP: no vim with syntax highlighting"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$vim" -es -N -u NONE -i NONE --cmd "set rtp^=$editors/vim" \
