@@ -1,6 +1,7 @@
 #include "host/word_list.h"
 
 #include <array>
+#include <functional>
 #include <set>
 #include <string_view>
 
