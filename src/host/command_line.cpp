@@ -18,12 +18,13 @@ namespace tarnwell {
 
 namespace {
 
-enum OptionCode { helpOption = 'h', versionOption = 'V', guiOption = 'g' };
+enum OptionCode { helpOption = 'h', versionOption = 'V', guiOption = 'g', listWordsOption = 0x100 };
 
 constexpr option longOptions[] = {
     {"help", no_argument, nullptr, helpOption},
     {"version", no_argument, nullptr, versionOption},
     {"gui", no_argument, nullptr, guiOption},
+    {"list-words", no_argument, nullptr, listWordsOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -61,6 +62,8 @@ CommandLineOptions parseCommandLine(int argumentCount, char** arguments) {
       options.action = CommandAction::Version;
     } else if (code == guiOption) {
       options.action = CommandAction::Gui;
+    } else if (code == listWordsOption) {
+      options.action = CommandAction::ListWords;
     } else {
       options.action = CommandAction::UsageError;
       options.error = std::string("unknown option ") + arguments[optind - 1];
@@ -86,6 +89,7 @@ std::string usageText() {
          "  -h, --help     show this help and exit\n"
          "  -V, --version  show the version and exit\n"
          "      --gui      start the desktop program with the remaining arguments\n"
+         "      --list-words  print the command language's words with their classes\n"
          "\n"
          "Exit status: 0 done, 1 host error, 2 usage error, 100 script error,\n"
          "130 interrupted.\n";

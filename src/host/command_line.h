@@ -14,6 +14,7 @@ enum class CommandAction {
   Help,        // --help
   Version,     // --version
   Gui,         // --gui: hand the rest to the desktop program
+  ListWords,   // --list-words: print the words of the command language
   UsageError,  // the command line cannot be understood
 };
 

@@ -4,6 +4,7 @@
 
 #include "host/command_line.h"
 #include "host/terminal_output.h"
+#include "host/word_list.h"
 #include "tables/program_exit.h"
 
 int main(int argumentCount, char** arguments) {
@@ -21,6 +22,9 @@ int main(int argumentCount, char** arguments) {
       return toInt(ExitCode::UsageError);
     case CommandAction::Gui:
       return startDesktopProgram(options);
+    case CommandAction::ListWords:
+      writeAll(STDOUT_FILENO, wordListText());
+      return toInt(ExitCode::Success);
     case CommandAction::Run:
       break;
   }

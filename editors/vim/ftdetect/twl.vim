@@ -1,0 +1,2 @@
+" Tarnwell command files: *.twl in any case.
+autocmd BufRead,BufNewFile *.[tT][wW][lL] setfiletype twl

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# `cpack -G DEB` packs the programs, the shipped command files, the help and everything
+# that makes Tarnwell at home on the system, under /usr, with the package's fields;
+# the packed program runs.
+#   debian_package.sh BUILD_DIRECTORY WITH_GUI VERSION
+set -euo pipefail
+build=$1
+withGui=$2
+version=$3
+command -v dpkg-deb >/dev/null || { echo "SKIP: dpkg-deb is not installed"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/log" 2>&1 || { cat "$work/log"; exit 1; }
+package=$(find "$work" -maxdepth 1 -name 'tarnwell_*.deb')
+[[ -n $package ]] || { echo "no package made"; cat "$work/log"; exit 1; }
+contents=$(dpkg-deb -c "$package" | awk '{print $6}')
+
+expected=(
+  ./usr/bin/tarnwell
+  ./usr/share/man/man1/tarnwell.1.gz
+  ./usr/share/bash-completion/completions/tarnwell
+  ./usr/share/tarnwell/DIR.TWL
+  ./usr/share/tarnwell/largest.twl
+  ./usr/share/tarnwell/editors/vim/syntax/twl.vim
+  ./usr/share/tarnwell/editors/vim/ftdetect/twl.vim
+  ./usr/share/tarnwell/editors/textmate/twl.tmLanguage.json
+  ./usr/share/mime/packages/tarnwell.xml
+)
+if [[ $withGui == ON ]]; then
+  expected+=(
+    ./usr/bin/tarnwell-gui
+    ./usr/share/man/man1/tarnwell-gui.1.gz
+    ./usr/share/bash-completion/completions/tarnwell-gui
+    ./usr/share/applications/tarnwell-gui.desktop
+    ./usr/share/icons/hicolor/scalable/apps/tarnwell.svg
+    ./usr/share/doc/tarnwell/index.html
+    ./usr/share/doc/tarnwell/language.html
+  )
+fi
+status=0
+for path in "${expected[@]}"; do
+  grep -qxF "$path" <<<"$contents" || { echo "the package lacks $path"; status=1; }
+done
+field() { dpkg-deb -f "$package" "$1"; }
+[[ $(field Package) == tarnwell ]] || { echo "Package: $(field Package)"; status=1; }
+[[ $(field Version) == "$version" ]] ||
+  { echo "Version: $(field Version)"; status=1; }
+[[ $(field Section) == utils ]] || { echo "Section: $(field Section)"; status=1; }
+[[ -n $(field Maintainer) ]] || { echo "no Maintainer"; status=1; }
+[[ $(field Depends) == *libc6* ]] || { echo "Depends: $(field Depends)"; status=1; }
+
+# The packed program, unpacked anywhere, finds its command files beside its bin/.
+dpkg-deb -x "$package" "$work/root"
+mkdir "$work/empty"
+output=$(cd "$work/empty" && "$work/root/usr/bin/tarnwell" 2>&1) || true
+[[ $output == "Collected 0 files to process."* ]] || { echo "packed tarnwell: $output"; status=1; }
+[[ $status -eq 0 ]] && echo "the package holds $(wc -l <<<"$contents") paths, the expected ones among them"
+exit $status
