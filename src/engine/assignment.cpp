@@ -27,11 +27,11 @@ void Interpreter::readAndStore(ValueType type, void* storage, const StoreMessage
 }
 
 void Interpreter::assignVariable() {
-  const VariableRecord variable = variables_->current();
+  Variable& variable = currentVariable();
   expectToken(TokenCode::Assign, ":=");
   // The value is complete before it is stored, so i := i + 1 works; the variable's
   // storage stays where it is while the value is read.
-  readAndStore(toValueType(variable.valueType), variable.storage, {"Char Value Expected"});
+  readAndStore(variable.type, variable.storage, {"Char Value Expected"});
   if (peekToken() == TokenCode::Semicolon) nextToken();
 }
 

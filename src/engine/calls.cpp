@@ -1,32 +1,18 @@
 // Routine calls: the call machinery common to every kind of routine, the command-file
 // branch with its frames and locals, the routine end, RETURN and function results.
 
-#include <memory>
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/interpreter.h"
-#include "tables/table_walk.h"
-#include "values/storage.h"
+#include "engine/reserved_words.h"
+#include "values/text_file.h"
 
 namespace tarnwell {
 
 namespace {
-
-// An argument of a command-file routine, read before the callee's locals exist.
-struct BoundArgument {
-  Name name;  // the parameter's name
-  ValueType type{};      // the parameter's type
-  void* storage = nullptr;  // the value, owned until the variable takes it
-
-  BoundArgument() = default;
-  BoundArgument(BoundArgument&& other) noexcept
-      : name(other.name), type(other.type), storage(std::exchange(other.storage, nullptr)) {}
-  BoundArgument(const BoundArgument&) = delete;
-  BoundArgument& operator=(const BoundArgument&) = delete;
-  BoundArgument& operator=(BoundArgument&&) = delete;
-  ~BoundArgument() { releaseStorage(type, storage); }
-};
 
 // Copies the slot of `type` alone: the other slots hold results of other calls.
 void copyResultSlot(ValueType type, const ResultSlots& from, ResultSlots& to) {
@@ -46,28 +32,79 @@ void copyResultSlot(ValueType type, const ResultSlots& from, ResultSlots& to) {
   }
 }
 
+// The arguments of one call, read before the callee's frame exists: held here until
+// they are bound, released if the call fails before that.
+class PendingArguments {
+ public:
+  PendingArguments(Interpreter& interpreter, std::vector<Variable*>& stack)
+      : interpreter_(interpreter), stack_(stack), start_(stack.size()) {}
+  ~PendingArguments() {
+    for (std::size_t index = start_; index < stack_.size(); ++index) {
+      if (stack_[index] != nullptr) interpreter_.releaseVariable(*stack_[index]);
+    }
+    stack_.resize(start_);
+  }
+  PendingArguments(const PendingArguments&) = delete;
+  PendingArguments& operator=(const PendingArguments&) = delete;
+
+  Variable& add(ValueType type) { return *stack_.emplace_back(&interpreter_.symbols().newVariable(type)); }
+  // Binds each argument to its parameter at `level`. Of two parameters with one name,
+  // the later one is the variable.
+  void bind(const std::vector<RoutineParameter>& parameters, std::int16_t level) {
+    for (std::size_t index = 0; index < parameters.size() && start_ + index < stack_.size(); ++index) {
+      Variable*& argument = stack_[start_ + index];
+      const bool hiddenByLater = std::any_of(parameters.begin() + static_cast<std::ptrdiff_t>(index) + 1,
+                                             parameters.end(), [&](const RoutineParameter& later) {
+                                               return later.name == parameters[index].name;
+                                             });
+      if (!hiddenByLater) interpreter_.bindVariable(*std::exchange(argument, nullptr), *parameters[index].name, level);
+    }
+  }
+
+ private:
+  Interpreter& interpreter_;
+  std::vector<Variable*>& stack_;  // the interpreter's arguments being read
+  std::size_t start_;              // where this call's arguments begin
+};
+
 }  // namespace
 
-ValueType Interpreter::prepareRoutineResult() {
-  if (routines_.current().kind == RoutineKind::CommandFile && routines_.current().parameterCount == -1) {
-    prepareHeader();
+const std::vector<RoutineParameter>& Interpreter::parametersOf(Symbol& routine) {
+  if (routine.parametersVersion != routines_.version()) {
+    routine.parameters.clear();
+    const RoutineRecord& record = *routineOf(routine);
+    for (int index = 1; index <= record.parameterCount; ++index) {
+      if (!parameters_.findParameter(record.name.view(), static_cast<std::uint8_t>(index))) break;
+      const ParameterRecord& parameter = parameters_.current();
+      routine.parameters.push_back({&symbols_.intern(parameter.parameterName.view(), reservedWordCode),
+                                    toValueType(parameter.valueType), parameter.byReference != 0});
+    }
+    routine.parametersVersion = routines_.version();
   }
-  return toValueType(routines_.current().resultType);
+  return routine.parameters;
 }
 
-// Parses the header of the routine whose PRC record is current, from its header line,
-// and comes back to the reading position.
-void Interpreter::prepareHeader() {
-  const RoutineRecord routine = routines_.current();
+ValueType Interpreter::prepareRoutineResult() {
+  Symbol& name = *currentRoutine_;
+  const RoutineRecord& routine = *routineOf(name);
+  if (routine.kind == RoutineKind::CommandFile && routine.parameterCount == -1) prepareHeader(name);
+  currentRoutine_ = &name;
+  return toValueType(routineOf(name)->resultType);
+}
+
+// Parses the header of a routine from its header line, and comes back to the reading
+// position.
+void Interpreter::prepareHeader(Symbol& name) {
+  const RoutineRecord routine = *routineOf(name);
   pushPosition();
   jumpTo(routine.line, routine.column);
-  parseRoutineHeader();
+  parseRoutineHeader(name);
   popPosition();
 }
 
 // PROCEDURE|FUNCTION|ROUTINE name [( name : type {, name : type} )] [: type] [;] [BEGIN]
-void Interpreter::parseRoutineHeader() {
-  RoutineRecord routine = routines_.current();
+void Interpreter::parseRoutineHeader(Symbol& name) {
+  RoutineRecord routine = *routineOf(name);
   const TokenCode headerWord = nextToken();
   nextToken();
   std::int16_t count = 0;
@@ -102,66 +139,58 @@ void Interpreter::parseRoutineHeader() {
   routine.column = column_;
   routines_.current() = routine;
   routines_.insertRecord();
+  currentRoutine_ = &name;
 }
 
 void Interpreter::invokeRoutine() {
   checkStack();
-  RoutineRecord routine = routines_.current();
+  Symbol& name = *currentRoutine_;
+  RoutineRecord routine = *routineOf(name);
   if (routine.parameterCount == -1) {
-    prepareHeader();
-    routine = routines_.current();
+    prepareHeader(name);
+    routine = *routineOf(name);
   }
   if (routine.parameterCount != 0) expectToken(TokenCode::LeftParen, "(");
   switch (routine.kind) {
-    case RoutineKind::CommandFile: callCommandFileRoutine(routine); break;
-    case RoutineKind::Native: callNative(routine); break;
+    case RoutineKind::CommandFile: callCommandFileRoutine(name, routine); break;
+    case RoutineKind::Native: callNative(name, routine); break;
     case RoutineKind::SystemProcedure:
-      routines_.current() = routine;
+      currentRoutine_ = &name;
       executeSystemProcedure();
       break;
   }
   if (routine.kind != RoutineKind::CommandFile && routine.parameterCount != 0) {
     expectToken(TokenCode::RightParen, ")");
   }
-  routines_.current() = routine;
+  currentRoutine_ = &name;
+}
+
+CallFrame& Interpreter::pushFrame(const RoutineRecord& routine) {
+  if (frameDepth_ == frames_.size()) frames_.push_back(std::make_unique<CallFrame>());
+  CallFrame& frame = *frames_[frameDepth_++];
+  frame.locals = nullptr;
+  frame.resultType = toValueType(routine.resultType);
+  frame.routineName = routine.name;
+  frame.loopCounterAtCall = loopCounter_;
+  frame.resultAssigned = false;
+  currentFrame_ = &frame;
+  return frame;
 }
 
 // Reads the arguments, creates the callee's frame and locals, and runs its body. The
 // arguments are all read before the locals exist, so a routine called inside the
 // argument list can never meet or replace them.
-void Interpreter::callCommandFileRoutine(const RoutineRecord& routine) {
-  std::vector<BoundArgument> arguments;
-  arguments.reserve(static_cast<std::size_t>(routine.parameterCount));
-  for (int index = 1; index <= routine.parameterCount; ++index) {
-    if (!parameters_.findParameter(routine.name.view(), static_cast<std::uint8_t>(index))) break;
-    BoundArgument& argument = arguments.emplace_back();
-    argument.name = parameters_.current().parameterName;
-    argument.type = toValueType(parameters_.current().valueType);
-    argument.storage = createStorage(argument.type);
-    readAndStore(argument.type, argument.storage, {"Char value expected"});
+void Interpreter::callCommandFileRoutine(Symbol& name, const RoutineRecord& routine) {
+  const std::vector<RoutineParameter>& parameters = parametersOf(name);
+  PendingArguments arguments(*this, argumentVariables_);
+  for (const RoutineParameter& parameter : parameters) {
+    readAndStore(parameter.type, arguments.add(parameter.type).storage, {"Char value expected"});
     if (peekToken() == TokenCode::Comma) nextToken();
   }
   if (routine.parameterCount > 0) expectToken(TokenCode::RightParen, ")");
-  auto* frame = new CallFrame{};
-  frame->previousFrame = currentFrame_;
-  frame->resultType = toValueType(routine.resultType);
-  frame->routineName.assign(routine.name.view());
-  frame->loopCounterAtCall = loopCounter_;
-  currentFrame_ = frame;
+  pushFrame(routine);
   const auto level = static_cast<std::int16_t>(scopeLevel_ + 1);
-  for (BoundArgument& argument : arguments) {
-    if (variables_->findVariable(level, argument.name.view())) {
-      releaseStorage(toValueType(variables_->current().valueType), variables_->current().storage);
-    }
-    VariableRecord& variable = variables_->current();
-    variable = VariableRecord{};
-    variable.level = level;
-    variable.name = argument.name;
-    variable.valueType = toCode(argument.type);
-    variable.storage = std::exchange(argument.storage, nullptr);
-    variables_->insertRecord();
-    frame->locals.insertWithName(argument.name.view());
-  }
+  arguments.bind(parameters, level);
   pushPosition();
   scopeLevel_ = level;
   jumpTo(routine.line, routine.column);
@@ -171,20 +200,28 @@ void Interpreter::callCommandFileRoutine(const RoutineRecord& routine) {
 // Removes the locals of the current activation, drops its frame and the loops begun in
 // it, and returns to the caller's scope level.
 void Interpreter::endActivation() {
-  CallFrame* frame = currentFrame_;
-  if (frame->resultAssigned) copyResultSlot(frame->resultType, frame->result, callArea().results);
-  forEachRecord(frame->locals, [this](const LocalRecord& local) { removeLocal(local.name.view()); });
-  for (std::int16_t key = loopCounter_; key > frame->loopCounterAtCall; --key) loops_.removeByKey(key);
-  loopCounter_ = frame->loopCounterAtCall;
-  currentFrame_ = frame->previousFrame;
-  delete frame;
+  CallFrame& frame = *currentFrame_;
+  if (frame.resultAssigned) copyResultSlot(frame.resultType, frame.result, callArea().results);
+  // Text files left open are written out as the activation's names come in order.
+  std::vector<Variable*> textLocals;
+  for (Variable* local = frame.locals; local != nullptr;) {
+    Variable* next = local->nextOfFrame;
+    if (local->type == ValueType::Text) {
+      textLocals.push_back(local);
+    } else {
+      releaseVariable(*local);
+    }
+    local = next;
+  }
+  std::sort(textLocals.begin(), textLocals.end(), [](const Variable* a, const Variable* b) {
+    return compareText(a->symbol->name.view(), b->symbol->name.view()) < 0;
+  });
+  for (Variable* local : textLocals) releaseVariable(*local);
+  for (std::int16_t key = loopCounter_; key > frame.loopCounterAtCall; --key) loops_.remove(key);
+  loopCounter_ = frame.loopCounterAtCall;
+  --frameDepth_;
+  currentFrame_ = frameDepth_ == 0 ? nullptr : frames_[frameDepth_ - 1].get();
   --scopeLevel_;
-}
-
-void Interpreter::removeLocal(std::string_view name) {
-  if (!variables_->findVariable(scopeLevel_, name)) return;
-  releaseVariable(variables_->current());
-  variables_->remove();
 }
 
 // ENDPROC|ENDFUNC|ENDROUTINE, and the end of RETURN.
@@ -219,9 +256,10 @@ void Interpreter::readResultValue() {
   if (currentFrame_ == nullptr) return;
   const ValueType type = currentFrame_->resultType;
   if (type == ValueType::NoValue || type == ValueType::Text) return;
-  readAndStore(type, currentFrame_->result.slotOf(type), {"Char value expected"});
+  ResultSlots& slots = currentFrame_->result;
+  readAndStore(type, slots.slotOf(type), {"Char value expected"});
   currentFrame_->resultAssigned = true;
-  copyResultSlot(type, currentFrame_->result, callArea().results);
+  copyResultSlot(type, slots, callArea().results);
 }
 
 }  // namespace tarnwell

@@ -8,133 +8,123 @@
 
 #include <string>
 
+#include "engine/expression_values.h"
 #include "engine/interpreter.h"
 
 namespace tarnwell {
 
 namespace {
 
-bool isComparison(TokenCode token) {
-  switch (token) {
-    case TokenCode::Equal:
-    case TokenCode::Greater:
-    case TokenCode::Less:
-    case TokenCode::NotEqual:
-    case TokenCode::GreaterEqual:
-    case TokenCode::LessEqual: return true;
-    default: return false;
+bool readDisjunction(Interpreter& interpreter);
+
+// TRUE | FALSE | BOOLEAN variable | BOOLEAN function
+bool readBooleanValue(Interpreter& interpreter) {
+  switch (interpreter.nextToken()) {
+    case TokenCode::True: return true;
+    case TokenCode::False: return false;
+    case TokenCode::RoutineName:
+      if (interpreter.prepareRoutineResult() != ValueType::Boolean) interpreter.reportError("Function Type Mismatch");
+      interpreter.invokeRoutine();
+      return interpreter.callArea().results.boolean != 0;
+    case TokenCode::LocalVariable:
+    case TokenCode::GlobalVariable: {
+      const Variable& variable = interpreter.currentVariable();
+      if (variable.type != ValueType::Boolean) interpreter.reportError("Varaible Type Mismatch");
+      return *static_cast<const std::uint8_t*>(variable.storage) != 0;
+    }
+    default: interpreter.reportError("Expecting a boolean expression");
   }
 }
 
-template <class Value>
-bool compare(const Value& left, TokenCode operation, const Value& right) {
-  switch (operation) {
-    case TokenCode::Equal: return left == right;
-    case TokenCode::Greater: return left > right;
-    case TokenCode::Less: return left < right;
-    case TokenCode::NotEqual: return left != right;
-    case TokenCode::GreaterEqual: return left >= right;
-    default: return left <= right;
+// Reads a comparison operator; `message` unless it is one of `allowed`.
+TokenCode readComparisonOperator(Interpreter& interpreter, bool (*allowed)(TokenCode), std::string_view message) {
+  const TokenCode operation = interpreter.nextToken();
+  if (!allowed(operation)) interpreter.reportError(message);
+  return operation;
+}
+
+bool isPointerComparison(TokenCode token) { return token == TokenCode::Equal || token == TokenCode::NotEqual; }
+
+// numbers, strings or pointers compared, else a boolean value.
+bool readComparison(Interpreter& interpreter) {
+  if (interpreter.startsNumeric()) {
+    const Real left = interpreter.evalNumeric();
+    const TokenCode operation = readComparisonOperator(interpreter, isComparison, "Operator Expected");
+    return compareValues(left, operation, interpreter.evalNumeric());
   }
+  if (interpreter.startsString()) {
+    const std::string left = interpreter.evalString();
+    const TokenCode operation = readComparisonOperator(interpreter, isComparison, "Operator Expected");
+    return compareValues(left, operation, interpreter.evalString());
+  }
+  if (interpreter.startsPointer()) {
+    const std::uint64_t left = interpreter.evalPointer();
+    const TokenCode operation = readComparisonOperator(interpreter, isPointerComparison, "Operator expected");
+    return compareValues(left, operation, interpreter.evalPointer());
+  }
+  return readBooleanValue(interpreter);
+}
+
+// primary = ( condition ) | comparison | boolean value
+bool readPrimary(Interpreter& interpreter) {
+  if (interpreter.peekToken() != TokenCode::LeftParen) return readComparison(interpreter);
+  interpreter.checkStack();
+  interpreter.nextToken();
+  const bool value = interpreter.readCondition();
+  interpreter.expectToken(TokenCode::RightParen, ")");
+  return value;
+}
+
+// negation = [NOT] primary
+bool readNegation(Interpreter& interpreter) {
+  if (interpreter.peekToken() != TokenCode::Not) return readPrimary(interpreter);
+  interpreter.nextToken();
+  return !readPrimary(interpreter);
+}
+
+// conjunction = negation { AND negation }
+bool readConjunction(Interpreter& interpreter) {
+  bool value = readNegation(interpreter);
+  while (interpreter.peekToken() == TokenCode::And) {
+    interpreter.nextToken();
+    value = readNegation(interpreter) && value;
+  }
+  return value;
+}
+
+// exclusion = conjunction { XOR conjunction }
+bool readExclusion(Interpreter& interpreter) {
+  bool value = readConjunction(interpreter);
+  while (interpreter.peekToken() == TokenCode::Xor) {
+    interpreter.nextToken();
+    value = readConjunction(interpreter) != value;
+  }
+  return value;
+}
+
+// disjunction = exclusion { OR exclusion }
+bool readDisjunction(Interpreter& interpreter) {
+  bool value = readExclusion(interpreter);
+  while (interpreter.peekToken() == TokenCode::Or) {
+    interpreter.nextToken();
+    value = readExclusion(interpreter) || value;
+  }
+  return value;
 }
 
 }  // namespace
 
 bool Interpreter::readCondition() {
   expectToken(TokenCode::LeftParen, "(");
-  bool value = readDisjunction();
+  bool value = readDisjunction(*this);
   const TokenCode next = peekToken();
   if (next == TokenCode::Equal || next == TokenCode::NotEqual) {
     nextToken();
-    const bool right = readDisjunction();
+    const bool right = readDisjunction(*this);
     value = next == TokenCode::Equal ? value == right : value != right;
   }
   expectToken(TokenCode::RightParen, ")");
   return value;
-}
-
-bool Interpreter::readDisjunction() {
-  bool value = readExclusion();
-  while (peekToken() == TokenCode::Or) {
-    nextToken();
-    value = readExclusion() || value;
-  }
-  return value;
-}
-
-bool Interpreter::readExclusion() {
-  bool value = readConjunction();
-  while (peekToken() == TokenCode::Xor) {
-    nextToken();
-    value = readConjunction() != value;
-  }
-  return value;
-}
-
-bool Interpreter::readConjunction() {
-  bool value = readNegation();
-  while (peekToken() == TokenCode::And) {
-    nextToken();
-    value = readNegation() && value;
-  }
-  return value;
-}
-
-bool Interpreter::readNegation() {
-  if (peekToken() != TokenCode::Not) return readPrimary();
-  nextToken();
-  return !readPrimary();
-}
-
-bool Interpreter::readPrimary() {
-  if (peekToken() != TokenCode::LeftParen) return readComparison();
-  checkStack();
-  nextToken();
-  const bool value = readCondition();
-  expectToken(TokenCode::RightParen, ")");
-  return value;
-}
-
-// numbers, strings or pointers compared, else a boolean value.
-bool Interpreter::readComparison() {
-  if (startsNumeric()) {
-    const Real left = evalNumeric();
-    const TokenCode operation = nextToken();
-    if (!isComparison(operation)) reportError("Operator Expected");
-    return compare(left, operation, evalNumeric());
-  }
-  if (startsString()) {
-    const std::string left = evalString();
-    const TokenCode operation = nextToken();
-    if (!isComparison(operation)) reportError("Operator Expected");
-    return compare(left, operation, evalString());
-  }
-  if (startsPointer()) {
-    const std::uint64_t left = evalPointer();
-    const TokenCode operation = nextToken();
-    if (operation != TokenCode::Equal && operation != TokenCode::NotEqual) reportError("Operator expected");
-    return compare(left, operation, evalPointer());
-  }
-  return readBooleanValue();
-}
-
-// TRUE | FALSE | BOOLEAN variable | BOOLEAN function
-bool Interpreter::readBooleanValue() {
-  switch (nextToken()) {
-    case TokenCode::True: return true;
-    case TokenCode::False: return false;
-    case TokenCode::RoutineName:
-      if (prepareRoutineResult() != ValueType::Boolean) reportError("Function Type Mismatch");
-      invokeRoutine();
-      return callArea().results.boolean != 0;
-    case TokenCode::LocalVariable:
-    case TokenCode::GlobalVariable: {
-      const VariableRecord& variable = variables_->current();
-      if (toValueType(variable.valueType) != ValueType::Boolean) reportError("Varaible Type Mismatch");
-      return *static_cast<const std::uint8_t*>(variable.storage) != 0;
-    }
-    default: reportError("Expecting a boolean expression");
-  }
 }
 
 bool Interpreter::startsNumeric() {
@@ -145,7 +135,7 @@ bool Interpreter::startsNumeric() {
     case TokenCode::Plus:
     case TokenCode::Minus: return true;
     case TokenCode::LocalVariable:
-    case TokenCode::GlobalVariable: return isNumericType(toValueType(variables_->current().valueType));
+    case TokenCode::GlobalVariable: return isNumericType(currentVariable().type);
     case TokenCode::RoutineName: return isNumericType(prepareRoutineResult());
     default: return false;
   }
@@ -155,7 +145,7 @@ bool Interpreter::startsString() {
   switch (peekToken()) {
     case TokenCode::StringLiteral: return true;
     case TokenCode::LocalVariable:
-    case TokenCode::GlobalVariable: return isStringType(toValueType(variables_->current().valueType));
+    case TokenCode::GlobalVariable: return isStringType(currentVariable().type);
     case TokenCode::RoutineName: return isStringType(prepareRoutineResult());
     default: return false;
   }
@@ -165,7 +155,7 @@ bool Interpreter::startsPointer() {
   switch (peekToken()) {
     case TokenCode::Nil: return true;
     case TokenCode::LocalVariable:
-    case TokenCode::GlobalVariable: return toValueType(variables_->current().valueType) == ValueType::Pointer;
+    case TokenCode::GlobalVariable: return currentVariable().type == ValueType::Pointer;
     case TokenCode::RoutineName: return prepareRoutineResult() == ValueType::Pointer;
     default: return false;
   }

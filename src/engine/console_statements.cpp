@@ -31,14 +31,14 @@ constexpr std::size_t longestNumberText = 255;
 bool nextIsTextVariable(Interpreter& interpreter) {
   const TokenCode next = interpreter.peekToken();
   return (next == TokenCode::LocalVariable || next == TokenCode::GlobalVariable) &&
-         toValueType(interpreter.variables().current().valueType) == ValueType::Text;
+         interpreter.currentVariable().type == ValueType::Text;
 }
 
 // The TEXT variable that comes next, read; null (nothing read) when none does.
 TextFile* readOptionalTextVariable(Interpreter& interpreter) {
   if (!nextIsTextVariable(interpreter)) return nullptr;
   interpreter.nextToken();
-  return static_cast<TextFile*>(interpreter.variables().current().storage);
+  return static_cast<TextFile*>(interpreter.currentVariable().storage);
 }
 
 // Where WRITE and WRITELN put their output: the console window or a TEXT file.
@@ -193,8 +193,8 @@ void readNumberInto(Interpreter& interpreter, CharacterSource& source, ValueType
 
 // Reads into the variable by its type. Gives the character a CHAR read took, 0 for the
 // other types.
-int readInto(Interpreter& interpreter, CharacterSource& source, const VariableRecord& variable) {
-  const ValueType type = toValueType(variable.valueType);
+int readInto(Interpreter& interpreter, CharacterSource& source, const Variable& variable) {
+  const ValueType type = variable.type;
   int taken = 0;
   switch (type) {
     case ValueType::String:
@@ -218,13 +218,13 @@ bool isReadable(ValueType type) {
 }
 
 // The variable a read stores into, read; its type checked before anything is read.
-VariableRecord readTargetVariable(Interpreter& interpreter) {
+Variable& readTargetVariable(Interpreter& interpreter) {
   const TokenCode token = interpreter.nextToken();
   if (token != TokenCode::LocalVariable && token != TokenCode::GlobalVariable) {
     interpreter.reportError("Variable Expected");
   }
-  const VariableRecord variable = interpreter.variables().current();
-  if (!isReadable(toValueType(variable.valueType))) interpreter.reportError("Can not read this variable type");
+  Variable& variable = interpreter.currentVariable();
+  if (!isReadable(variable.type)) interpreter.reportError("Can not read this variable type");
   return variable;
 }
 
@@ -273,7 +273,7 @@ void Interpreter::runRead() {
   expectToken(TokenCode::LeftParen, "(");
   // READ does not read from files: a TEXT variable here is left to meet the ")".
   if (!nextIsTextVariable(*this)) {
-    const VariableRecord variable = readTargetVariable(*this);
+    const Variable& variable = readTargetVariable(*this);
     ExhaustedSource exhausted;
     CharacterSource& source = chooseSource(*this, nullptr, exhausted);
     readInto(*this, source, variable);
@@ -286,7 +286,7 @@ void Interpreter::runReadLn() {
   expectToken(TokenCode::LeftParen, "(");
   TextFile* file = readOptionalTextVariable(*this);
   if (file != nullptr && peekToken() == TokenCode::Comma) nextToken();
-  const VariableRecord variable = readTargetVariable(*this);
+  const Variable& variable = readTargetVariable(*this);
   ExhaustedSource exhausted;
   CharacterSource& source = chooseSource(*this, file, exhausted);
   const int taken =

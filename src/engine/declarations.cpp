@@ -2,6 +2,7 @@
 //   GLOBAL|LOCAL|VAR { name : type [= value] [;] } ENDVAR
 
 #include <string>
+#include <utility>
 
 #include "engine/interpreter.h"
 #include "values/text_file.h"
@@ -11,20 +12,56 @@ namespace tarnwell {
 
 namespace {
 
-// Storage made for a declaration, released unless the variable takes it over.
-class PendingStorage {
+// A declared variable whose initial value is being read: released unless it is bound.
+class PendingVariable {
  public:
-  PendingStorage(ValueType type) : type_(type), storage_(createStorage(type)) {}
-  ~PendingStorage() { releaseStorage(type_, storage_); }
-  PendingStorage(const PendingStorage&) = delete;
-  PendingStorage& operator=(const PendingStorage&) = delete;
-  void*& slot() { return storage_; }
-  void* release() { return std::exchange(storage_, nullptr); }
+  PendingVariable(Interpreter& interpreter, ValueType type)
+      : interpreter_(interpreter), variable_(&interpreter.symbols().newVariable(type)) {}
+  ~PendingVariable() {
+    if (variable_ != nullptr) interpreter_.releaseVariable(*variable_);
+  }
+  PendingVariable(const PendingVariable&) = delete;
+  PendingVariable& operator=(const PendingVariable&) = delete;
+  Variable& variable() { return *variable_; }
+  void bind(Symbol& symbol, std::int16_t level) {
+    interpreter_.bindVariable(*std::exchange(variable_, nullptr), symbol, level);
+  }
 
  private:
-  ValueType type_;
-  void* storage_;
+  Interpreter& interpreter_;
+  Variable* variable_;  // the variable, until it is bound
 };
+
+// name : type [= value]
+void declareOneVariable(Interpreter& interpreter, std::int16_t level) {
+  const TokenCode token = interpreter.nextToken();
+  if (token != TokenCode::LocalVariable && token != TokenCode::GlobalVariable &&
+      token != TokenCode::UnknownIdentifier) {
+    interpreter.reportError("EndVar Expected");
+  }
+  Symbol& name = *interpreter.lastToken().symbol;
+  if (token != TokenCode::UnknownIdentifier && SymbolTable::findVariable(name, level) != nullptr) {
+    interpreter.reportError(std::string(interpreter.tokenText()) + " Already defined");
+  }
+  interpreter.expectToken(TokenCode::Colon, ":");
+  // ARRAY declares nothing; the word itself is then met as a name and refused.
+  if (interpreter.peekToken() == TokenCode::ArrayType) return;
+  const ValueType type = typeOfWord(interpreter.nextToken());
+  if (type == ValueType::NoValue) interpreter.reportError("Unknown Type");
+  PendingVariable pending(interpreter, type);
+  if (interpreter.peekToken() == TokenCode::Equal) {
+    interpreter.nextToken();
+    // A reader that finds no value of its kind reports "Error in Value" ("Error in
+    // pointer value" for POINTER); a TEXT variable is bound to the name it is given.
+    void* storage = pending.variable().storage;
+    if (type == ValueType::Text) {
+      static_cast<TextFile*>(storage)->assign(interpreter.evalString("Error in Value"));
+    } else {
+      interpreter.readAndStore(type, storage, {"Character value expected", "Error in Value", "Error in pointer value"});
+    }
+  }
+  pending.bind(name, level);
+}
 
 }  // namespace
 
@@ -47,46 +84,10 @@ ValueType typeOfWord(TokenCode word) {
 
 void Interpreter::declareVariables(std::int16_t level) {
   while (peekToken() != TokenCode::EndVar) {
-    declareOneVariable(level);
+    declareOneVariable(*this, level);
     if (peekToken() == TokenCode::Semicolon) nextToken();
   }
   nextToken();
-}
-
-// name : type [= value]
-void Interpreter::declareOneVariable(std::int16_t level) {
-  const TokenCode token = nextToken();
-  if (token == TokenCode::LocalVariable || token == TokenCode::GlobalVariable) {
-    const std::string name(tokenText_);
-    if (variables_->findVariable(level, name)) reportError(name + " Already defined");
-  } else if (token != TokenCode::UnknownIdentifier) {
-    reportError("EndVar Expected");
-  }
-  const Name name(tokenText_);
-  expectToken(TokenCode::Colon, ":");
-  // ARRAY declares nothing; the word itself is then met as a name and refused.
-  if (peekToken() == TokenCode::ArrayType) return;
-  const ValueType type = typeOfWord(nextToken());
-  if (type == ValueType::NoValue) reportError("Unknown Type");
-  PendingStorage storage(type);
-  if (peekToken() == TokenCode::Equal) {
-    nextToken();
-    // A reader that finds no value of its kind reports "Error in Value" ("Error in
-    // pointer value" for POINTER); a TEXT variable is bound to the name it is given.
-    if (type == ValueType::Text) {
-      static_cast<TextFile*>(storage.slot())->assign(evalString("Error in Value"));
-    } else {
-      readAndStore(type, storage.slot(), {"Character value expected", "Error in Value", "Error in pointer value"});
-    }
-  }
-  VariableRecord& variable = variables_->current();
-  variable = VariableRecord{};
-  variable.level = level;
-  variable.name = name;
-  variable.valueType = toCode(type);
-  variable.storage = storage.release();
-  variables_->insertRecord();
-  if (level != -1 && currentFrame_ != nullptr) currentFrame_->locals.insertWithName(name.view());
 }
 
 }  // namespace tarnwell

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/reserved_words.h"
+#include "engine/words.h"
 #include "values/text_file.h"
 #include "tables/program_exit.h"
-#include "tables/table_walk.h"
 #include "values/builtins.h"
-#include "values/storage.h"
 
 namespace tarnwell {
 
@@ -38,7 +38,8 @@ const char* machineStackAddress() {
 }  // namespace
 
 Interpreter::Interpreter(ProgramState& program) : program_(program) {
-  createTables();
+  labels_ = std::make_unique<LabelTable>();
+  jumpTo(0, 0);
   registerReservedWords();
   registerNatives(builtinFunctions(), program_.builtins);
   registerSystemProcedures();
@@ -54,40 +55,30 @@ Interpreter::Interpreter(ProgramState& program, HostLibrary& host, const std::st
 }
 
 Interpreter::~Interpreter() {
-  while (currentFrame_ != nullptr) {
-    CallFrame* frame = currentFrame_;
-    currentFrame_ = frame->previousFrame;
-    delete frame;
-  }
-  releaseVariables();
+  frameDepth_ = 0;
+  currentFrame_ = nullptr;
+  for (Variable* variable : symbols_.liveVariables()) releaseVariable(*variable);
 }
 
-void Interpreter::createTables() {
-  labels_ = std::make_unique<LabelTable>();
-  variables_ = std::make_unique<VariableTable>();
-  // A new VAR counts its versions from the start again: forget the words looked up.
-  knownWords_.fill(KnownWord{});
-}
-
-// Releases the storage of every variable; open text files are written out and closed.
-void Interpreter::releaseVariables() {
-  if (!variables_) return;
-  forEachRecord(*variables_, [this](const VariableRecord& variable) { releaseVariable(variable); });
-  variables_->clear();
-}
-
-// Releases one variable's storage. A text file it leaves open for writing is closed
-// here; when that close cannot write out the file's buffer, the script can no longer
-// be told, so the file is noted for the host to report.
-void Interpreter::releaseVariable(const VariableRecord& variable) {
-  const ValueType type = toValueType(variable.valueType);
-  if (type == ValueType::Text && variable.storage != nullptr) {
+// Releases one variable and its storage. A text file it leaves open for writing is
+// closed here; when that close cannot write out the file's buffer, the script can no
+// longer be told, so the file is noted for the host to report.
+void Interpreter::releaseVariable(Variable& variable) {
+  if (variable.type == ValueType::Text) {
     auto& file = *static_cast<TextFile*>(variable.storage);
     if (file.state() == TextFile::State::Writing && file.close() != 0) {
       program_.unwrittenFiles.push_back(file.name());
     }
   }
-  releaseStorage(type, variable.storage);
+  symbols_.releaseVariable(variable);
+}
+
+void Interpreter::bindVariable(Variable& variable, Symbol& symbol, std::int16_t level) {
+  symbols_.bind(variable, symbol, level);
+  if (level != -1 && currentFrame_ != nullptr) {
+    variable.nextOfFrame = currentFrame_->locals;
+    currentFrame_->locals = &variable;
+  }
 }
 
 void Interpreter::reportError(std::string_view message) {
@@ -105,9 +96,7 @@ void Interpreter::reportError(std::string_view message) {
   throw ProgramExit(ExitCode::ScriptError);
 }
 
-bool Interpreter::hasRoutine(std::string_view name) {
-  return routines_.findByName(upperCase(name));
-}
+bool Interpreter::hasRoutine(std::string_view name) { return routines_.findByName(upperCase(name)); }
 
 void Interpreter::writeConsole(std::string_view text) {
   if (program_.pendingIoError == 0) program_.console.write(text);
@@ -124,24 +113,21 @@ void Interpreter::checkStack() {
 // CALL name: the outermost activation of a run, started by the host.
 void Interpreter::callRoutine(std::string_view name) {
   errorFlag_ = false;
-  if (!routines_.findByName(upperCase(name)) ||
-      routines_.current().kind != RoutineKind::CommandFile) {
+  const std::string upper = upperCase(name);
+  Symbol& symbol = symbols_.intern(upper, reservedWordCode);
+  const RoutineRecord* routine = routines_.findByName(upper) ? routineOf(symbol) : nullptr;
+  if (routine == nullptr || routine->kind != RoutineKind::CommandFile) {
     std::string message = "Procedure ";
     message.append(name);
     reportError(message + " not defined.");
   }
-  auto* frame = new CallFrame{};
-  frame->resultType = toValueType(routines_.current().resultType);
-  frame->routineName.assign(routines_.current().name.view());
-  currentFrame_ = frame;
   scopeLevel_ = 0;
   loopCounter_ = 0;
+  pushFrame(*routine);
   stackBase_ = machineStackAddress();
-  jumpTo(routines_.current().line, routines_.current().column);
-  if (routines_.current().parameterCount == -1) {
-    parseRoutineHeader();
-  }
-  jumpTo(routines_.current().line, routines_.current().column);
+  jumpTo(routine->line, routine->column);
+  if (routine->parameterCount == -1) parseRoutineHeader(symbol);
+  jumpTo(routineOf(symbol)->line, routineOf(symbol)->column);
   runStatements({});
   // A routine without its end word ends at the end of the file with its activations
   // still open: close them so that the next hook starts clean.

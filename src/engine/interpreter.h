@@ -1,12 +1,13 @@
 #pragma once
 
 // The interpreter: one loaded command file and everything needed to run its routines.
-// Execution reads the stored lines through the lexer every time they run; a script
-// error is reported through reportError, which ends the program by throwing ProgramExit.
+// Statements are executed as they are read from the stored lines, whose tokens are
+// prepared once (script_text.h) and whose words name what their symbols are bound to
+// (symbols.h); a script error is reported through reportError, which ends the program
+// by throwing ProgramExit. docs/engine.md tells how a statement is found, read and run.
 
-#include <array>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -14,7 +15,10 @@
 #include <vector>
 
 #include "engine/host_library.h"
+#include "engine/loop_stack.h"
 #include "engine/program_state.h"
+#include "engine/script_text.h"
+#include "engine/symbols.h"
 #include "engine/token_code.h"
 #include "tables/catalogue.h"
 #include "values/native_call.h"
@@ -25,37 +29,20 @@ namespace tarnwell {
 
 // One record of the position stack: a reading position with its current token.
 struct SavedPosition {
-  std::int32_t lineNumber = 0;  // line of the saved position
+  Position position;            // where reading goes on
   TokenCode tokenCode{};        // the token current at that position
-  ShortString<255> tokenText;   // its text
+  std::string_view tokenText;   // its text
   std::int16_t scopeLevel = 0;  // the scope level at that position
-  std::uint16_t column = 0;     // column of the saved position
 };
 
 // One activation of a routine of the command file.
 struct CallFrame {
-  LocalTable locals;                 // names of the variables this activation created
-  CallFrame* previousFrame = nullptr;  // the caller's activation; null for the outermost
-  ValueType resultType{};            // result type of the routine; NoValue for none
-  Name routineName;       // the routine's name in capitals
+  Variable* locals = nullptr;          // the variables this activation created, newest first
+  ValueType resultType{};              // result type of the routine; NoValue for none
+  Name routineName;                    // the routine's name in capitals
   std::int16_t loopCounterAtCall = 0;  // loops active when the call began
-  ResultSlots result;                // a FUNCTION's own result, safe from the calls it makes
-  bool resultAssigned = false;       // whether the FUNCTION has assigned its result
-};
-
-// A word the lexer has looked up, with what the lookup found; it stands for a new
-// lookup for as long as CMD, PRC and VAR keep their records and the scope level is the
-// same, which is how loops read their lines again without searching the tables again.
-struct KnownWord {
-  Name word;                         // the word, cut to the width a lookup uses
-  std::int16_t scopeLevel = -2;      // the scope level of the lookup; -2 for none yet
-  TokenCode code{};                  // what the lookup gave
-  std::uint64_t wordsVersion = 0;    // CMD's version at the lookup
-  std::uint64_t routinesVersion = 0; // PRC's version at the lookup
-  std::uint64_t variablesVersion = 0;  // VAR's version at the lookup
-  WordRecord reservedWord{};         // the CMD record found, for a reserved word
-  RoutineRecord routine{};           // the PRC record found, for a routine name
-  VariableRecord variable{};         // the VAR record found, for a variable
+  ResultSlots result;                  // a FUNCTION's own result, safe from the calls it makes
+  bool resultAssigned = false;         // whether the FUNCTION has assigned its result
 };
 
 // The messages of a store that refuses its value: they differ between assignments,
@@ -68,18 +55,6 @@ struct StoreMessages {
 
 // Whether WRITE ends its output with a line end (WRITELN) or not.
 enum class LineEnd : bool { No = false, Yes = true };
-
-// A set of characters, tested in one step: the delimiters of the word reader.
-class CharacterSet {
- public:
-  constexpr explicit CharacterSet(std::string_view members) {
-    for (char member : members) members_[static_cast<unsigned char>(member)] = true;
-  }
-  constexpr bool contains(char character) const { return members_[static_cast<unsigned char>(character)]; }
-
- private:
-  std::array<bool, 256> members_{};
-};
 
 // The ValueType a type word stands for (INTEGER, STRING, TEXT ...); NoValue for any
 // other token.
@@ -109,23 +84,39 @@ class Interpreter {
   bool hasRoutine(std::string_view name);
   void loadCommandFile(const std::string& path);
 
-  // --- Lexer -----------------------------------------------------------------------
+  // --- Lexer (lexer.cpp) ---------------------------------------------------------------
   TokenCode nextToken();
   // The code of the next token; reading position and current token stay as they were.
-  // A word found in a table leaves its record current, as nextToken does.
+  // A word that names a variable or routine makes it current, as nextToken does.
   TokenCode peekToken();
   // Reads the next token; reports `text` + " Expected!" unless its code is `code`.
   void expectToken(TokenCode code, std::string_view text);
   void pushPosition();
   void popPosition();
   void jumpTo(std::int32_t line, std::uint16_t column);
+  void jumpTo(const Position& position);
+  // The reading position now, for a later jumpTo.
+  Position position() const { return {lineNumber_, column_, run_, index_}; }
   TokenCode tokenCode() const { return tokenCode_; }
   std::string_view tokenText() const { return tokenText_; }
   std::int32_t lineNumber() const { return lineNumber_; }
   std::uint16_t column() const { return column_; }
   std::int32_t lineCount() const { return lineCount_; }
+  // The token last read by nextToken (a number literal's value is there).
+  const Token& lastToken() const { return *lastToken_; }
+  // The variable the last word read or peeked named (LocalVariable, GlobalVariable).
+  Variable& currentVariable() { return *currentVariable_; }
+  // The routine the last word read or peeked named (RoutineName): its name and its PRC
+  // record as PRC holds it now.
+  Symbol& currentRoutineName() { return *currentRoutine_; }
+  const RoutineRecord& currentRoutine() { return *routineOf(*currentRoutine_); }
+  void setCurrentRoutine(Symbol& name) { currentRoutine_ = &name; }
+  // PRC's record of a name, or null when PRC does not hold it.
+  const RoutineRecord* routineOf(Symbol& symbol);
+  // The parameters of the routine of a name, as PRM holds them, in order.
+  const std::vector<RoutineParameter>& parametersOf(Symbol& routine);
 
-  // --- Statements ------------------------------------------------------------------
+  // --- Statements (statements.cpp) -------------------------------------------------------
   // Executes statements until one begins with a token of `stop` (or EndOfFile,
   // ErrorToken), or the routine activation the list belongs to has ended.
   void runStatements(TokenSet stop);
@@ -136,14 +127,14 @@ class Interpreter {
   void setLoopCounter(std::int16_t value) { loopCounter_ = value; }
   // Notes that the loop `key` begins in the statement list running now: its body's
   // statements belong to that list.
-  void noteLoopHead(std::int16_t key);
+  void noteLoopHead(ActiveLoop& loop) { loop.listDepth = listDepth_; }
   // After CONTINUE has jumped to the loop `key`: the lists that were entered inside its
   // body (an IF branch, a SWITCH arm) end, and the loop's own list reads on.
   void resumeListOfLoop(std::int16_t key);
   // Whether the lists entered inside a loop's body are ending (see resumeListOfLoop).
   bool resumingLoop() const { return resumeDepth_ >= 0; }
 
-  // --- Expressions -----------------------------------------------------------------
+  // --- Expressions (numeric_expressions.cpp, string_expressions.cpp, conditions.cpp) -----
   Real evalNumeric();
   std::string evalString();
   // As evalString, reporting `whenNoString` when the next token begins no string.
@@ -156,22 +147,39 @@ class Interpreter {
   bool startsString();
   bool startsPointer();
 
-  // --- Variables -------------------------------------------------------------------
+  // --- Variables (declarations.cpp, assignment.cpp) --------------------------------------
   void declareVariables(std::int16_t level);
   void assignVariable();
+  // Reads a value with the reader of `type` (evalNumeric, evalString, evalPointer,
+  // readCondition) and stores it into `storage` of that type: numbers truncated and
+  // wrapped to an integer type's width, a STRING cut to 255 characters, a PCHAR's
+  // string replaced, a CHAR only from a string of exactly one character. Nothing is
+  // read for TEXT and for no type.
+  void readAndStore(ValueType type, void* storage, const StoreMessages& messages);
+  // Binds a new variable (SymbolTable::newVariable) to its name at `level`; a local is
+  // noted in the current activation, whose end releases it.
+  void bindVariable(Variable& variable, Symbol& symbol, std::int16_t level);
+  // Releases a variable; a text file it leaves open for writing is written out.
+  void releaseVariable(Variable& variable);
+  SymbolTable& symbols() { return symbols_; }
 
-  // --- Calls -----------------------------------------------------------------------
+  // --- Calls (calls.cpp) -------------------------------------------------------------
   // Calls the routine whose RoutineName token has just been read (its PRC record
   // current) and reads its arguments; afterwards its PRC record is current again.
   void invokeRoutine();
-  void parseRoutineHeader();
+  // Parses the header of the routine of `name` from the reading position (its header
+  // line) and stores its parameters, result type and body position.
+  void parseRoutineHeader(Symbol& name);
+  // The result type of the routine whose PRC record is current, its header parsed first
+  // when it has not been yet.
+  ValueType prepareRoutineResult();
   void leaveRoutine();
   void runReturn();
   void assignFunctionResult();
   // Reports "Call stack overflow" when nesting has used up the stack budget.
   void checkStack();
 
-  // --- Native functions --------------------------------------------------------------
+  // --- Native functions (native_registry.cpp) -------------------------------------------
   // Enters a table of native functions into PRC and PRM, each bound to `context`: the
   // built-in library, the host's functions, the system procedures (RoutineKind
   // SystemProcedure: they read their own arguments).
@@ -186,14 +194,9 @@ class Interpreter {
       }
     }
   }
-
-  // --- Storing values ----------------------------------------------------------------
-  // Reads a value with the reader of `type` (evalNumeric, evalString, evalPointer,
-  // readCondition) and stores it into `storage` of that type: numbers truncated and
-  // wrapped to an integer type's width, a STRING cut to 255 characters, a PCHAR's
-  // string replaced, a CHAR only from a string of exactly one character. Nothing is
-  // read for TEXT and for no type.
-  void readAndStore(ValueType type, void* storage, const StoreMessages& messages);
+  // Reads the arguments of the native routine whose RoutineName token has been read
+  // and calls it.
+  void callNative(Symbol& name, const RoutineRecord& routine);
 
   // --- Statements of the other families ----------------------------------------------
   void runWhile();
@@ -212,104 +215,68 @@ class Interpreter {
   CodeTable& code() { return code_; }
   LabelTable& labels() { return *labels_; }
   RoutineTable& routines() { return routines_; }
-  VariableTable& variables() { return *variables_; }
   WordTable& words() { return words_; }
   ParameterTable& parameters() { return parameters_; }
-  LoopTable& loops() { return loops_; }
+  LoopStack& loops() { return loops_; }
   CallFrame* currentFrame() { return currentFrame_; }
   ProgramState& program() { return program_; }
   NativeCallArea& callArea() { return program_.callArea; }
   // Writes script output to the console; nothing while an I/O error code is pending.
   void writeConsole(std::string_view text);
 
-  // Turns the letters a to z into capitals.
-  static std::string upperCase(std::string_view text);
-  // The word reader of the loader and the lexer (see loader.cpp).
-  static std::string_view readWord(std::string_view line, std::uint16_t& column,
-                                   const CharacterSet& delimiters);
-
  private:
-  void createTables();
-  void registerReservedWords();
-  void releaseVariables();
-  void releaseVariable(const VariableRecord& variable);
-  void releaseLines();
-  void checkLabel(std::string_view line);
-  void checkRoutineHeader(std::string_view line);
-  void endActivation();
-  void readOneToken(TokenCode& code, std::string_view& text, char* buffer);
-  void skipRemark();
-  void readStringLiteral(TokenCode& code, std::string_view& text, char* buffer);
-  void readNumberLiteral(TokenCode& code, std::string_view& text);
-  TokenCode lookupWord(std::string_view word);
-  TokenCode searchWord(std::string_view word);
-  bool knownWordHolds(const KnownWord& known) const;
-  void loadLine(std::int32_t line);
-  void dispatchStatement(TokenCode first);
-  void runIf();
-  void runRoutineStatement();
-  void callCommandFileRoutine(const RoutineRecord& routine);
-  void callNative(const RoutineRecord& routine);
-  void prepareHeader();
-  // The result type of the routine whose PRC record is current, its header parsed first
-  // when it has not been yet.
-  ValueType prepareRoutineResult();
-  Real readSum();
-  Real readTerm();
-  Real readPower();
-  Real readSignedFactor();
-  Real readFactor();
-  Real readOperand();
-  Real readFunctionNumber();
-  std::string readStringTerm(std::string_view whenNoString);
-  std::string readStringVariable();
-  std::string readFunctionString();
-  bool readDisjunction();
-  bool readExclusion();
-  bool readConjunction();
-  bool readNegation();
-  bool readPrimary();
-  bool readComparison();
-  bool readBooleanValue();
-  void declareOneVariable(std::int16_t level);
-  void readResultValue();
-  void* readReferenceArgument(ValueType type);
-  static void* valueRoom(ValueType type, ArgumentValue& value);
   void registerNative(std::string_view name, ValueType resultType, const NativeEntry& entry, RoutineKind kind);
   void addNativeParameter(std::string_view name, ValueType type, ByReference byReference);
-  void removeLocal(std::string_view name);
+  void registerReservedWords();
+  void clearScript();
+  void checkLabel(std::string_view line);
+  void checkRoutineHeader(std::string_view line);
+  void callCommandFileRoutine(Symbol& name, const RoutineRecord& routine);
+  void prepareHeader(Symbol& name);
+  void readResultValue();
+  CallFrame& pushFrame(const RoutineRecord& routine);
+  void endActivation();
+  // Lexer: one token into the current token; a word's classification; lines run out.
+  TokenCode readToken(TokenCode& code, std::string_view& text);
+  TokenCode classify(Symbol& symbol);
+  void skipRemarkLines();
+  void enterLine(std::int32_t line, std::uint16_t column);
 
-  std::string_view lineText_;        // text of the line the lexer is reading
-  std::uint16_t column_ = 0;         // 1-based index of the next character to read
-  Name openRoutineName_;  // while loading: the routine not yet ended
   std::int32_t lineNumber_ = 0;      // the current line; while loading, lines read
+  std::uint16_t column_ = 0;         // 1-based index of the next character to read
+  const TokenRun* run_ = nullptr;    // the tokens being read
+  std::uint32_t index_ = 0;          // the next token of run_
+  Name openRoutineName_;             // while loading: the routine not yet ended
   TokenCode tokenCode_ = TokenCode::EndOfFile;  // the current token
-  std::string_view tokenText_;       // its text: a view into the line or tokenBuffer_
-  std::int16_t scopeLevel_ = 0;      // call depth; the VAR level of locals
+  std::string_view tokenText_;       // its text, held by the script text or a line
+  std::int16_t scopeLevel_ = 0;      // call depth; the level of locals
   std::int32_t lineCount_ = 0;       // lines loaded
   std::vector<std::unique_ptr<ArgumentBlock>> argumentBlocks_;  // blocks of calls in progress, reused
+  std::vector<Variable*> argumentVariables_;  // arguments of calls being read, not yet bound
   std::size_t argumentDepth_ = 0;    // native calls in progress
-  std::int16_t loopCounter_ = 0;     // active loops; key of the innermost LOOP record
+  std::int16_t loopCounter_ = 0;     // active loops; key of the innermost
   std::vector<SavedPosition> positionStack_;  // the position stack, top last
   CallFrame* currentFrame_ = nullptr;  // innermost routine activation
+  std::vector<std::unique_ptr<CallFrame>> frames_;  // activations, outermost first; reused
+  std::size_t frameDepth_ = 0;       // activations in frames_ that are running
+  const Token* lastToken_ = nullptr;       // the token last read
+  Variable* currentVariable_ = nullptr;     // the variable the last word named
+  Symbol* currentRoutine_ = nullptr;       // the routine the last word named
   CodeTable code_;                   // the source lines
-  std::unique_ptr<LabelTable> labels_;     // the labels, made anew at each load
+  std::unique_ptr<LabelTable> labels_;  // the labels, made anew at each load
   RoutineTable routines_;            // routines, native functions, system procedures
-  std::unique_ptr<VariableTable> variables_;  // variables, made anew at each load
   WordTable words_;                  // reserved words
   ParameterTable parameters_;        // parameters of routines and native functions
-  LoopTable loops_;                  // the active loops
+  LoopStack loops_;                  // the active loops
+  SymbolTable symbols_;              // every name and the variables bound to it
+  ScriptText script_{symbols_};      // the stored lines and their tokens
   bool errorFlag_ = false;           // set once an error has been reported
 
   ProgramState& program_;            // what exists once for the whole program
   std::vector<std::unique_ptr<char[]>> lineStore_;  // texts of the loaded lines
-  char tokenBuffer_[256] = {};       // token text that is not a view into the line
-  char peekBuffer_[256] = {};        // token text read by peekToken
   const char* stackBase_ = nullptr;  // machine stack address at the outermost call
   std::int32_t listDepth_ = 0;       // statement lists running, one inside the other
-  std::vector<std::int32_t> loopListDepths_;  // by loop key: the list its head ran in
   std::int32_t resumeDepth_ = -1;    // the list to read on in after CONTINUE; -1 none
-  std::array<KnownWord, 64> knownWords_{};  // recent lookups, by a hash of the word
   std::deque<NativeEntry> nativeEntries_;  // the natives of PRC bound to their contexts
 };
 

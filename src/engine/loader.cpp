@@ -5,6 +5,7 @@
 
 #include "engine/interpreter.h"
 #include "engine/reserved_words.h"
+#include "engine/words.h"
 
 namespace tarnwell {
 
@@ -49,44 +50,24 @@ bool isRoutineHeaderWord(std::string_view word) {
 
 }  // namespace
 
-std::string Interpreter::upperCase(std::string_view text) {
-  std::string result(text);
-  for (char& character : result) {
-    if (character >= 'a' && character <= 'z') character = static_cast<char>(character - 'a' + 'A');
-  }
-  return result;
-}
-
-std::string_view Interpreter::readWord(std::string_view line, std::uint16_t& column,
-                                       const CharacterSet& delimiters) {
-  std::size_t index = column == 0 ? 0 : column - 1u;
-  while (index < line.size() && (line[index] == ' ' || line[index] == '\t')) ++index;
-  const std::size_t start = index;
-  while (index < line.size() && !delimiters.contains(line[index])) ++index;
-  std::string_view word = line.substr(std::min(start, line.size()), index - std::min(start, line.size()));
-  // A word ending in the character 255 gives that character back, to be read on its own.
-  if (word.size() > 1 && static_cast<unsigned char>(word.back()) == 0xFF) {
-    word.remove_suffix(1);
-    --index;
-  }
-  column = static_cast<std::uint16_t>(index + 1);
-  return word;
-}
-
-void Interpreter::releaseLines() {
+// Forgets the lines, the labels and the variables of an earlier load.
+void Interpreter::clearScript() {
+  for (Variable* variable : symbols_.liveVariables()) releaseVariable(*variable);
+  positionStack_.clear();
+  script_.clear();
+  jumpTo(0, 0);
   code_.clear();
   lineStore_.clear();
   lineCount_ = 0;
+  labels_ = std::make_unique<LabelTable>();
 }
 
 void Interpreter::loadCommandFile(const std::string& path) {
   errorFlag_ = false;
   openRoutineName_.assign("");
+  clearScript();
   lineNumber_ = 0;
   column_ = 0;
-  releaseLines();
-  releaseVariables();
-  createTables();
   std::string contents;
   if (!readCommandFile(path, contents)) reportError("Error Reading File : " + path);
   std::size_t offset = 0;
@@ -100,8 +81,12 @@ void Interpreter::loadCommandFile(const std::string& path) {
     checkRoutineHeader(text);
     code_.current().text = TextRef(text);
     code_.insertLine(lineNumber_);
+    script_.addLine(text);
   }
   lineCount_ = lineNumber_;
+  // Until a routine is called, reading finds no line: the end of the file.
+  run_ = script_.positionAt(0, column_).run;
+  index_ = 0;
 }
 
 // A line whose first word ends with ":" is a label.

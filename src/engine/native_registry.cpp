@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/interpreter.h"
+#include "engine/words.h"
 #include "values/storage.h"
 
 namespace tarnwell {
@@ -34,6 +35,33 @@ class ActiveArguments {
   ArgumentBlock& block_;       // the call's block
   unsigned pcharEntries_ = 0;  // entries holding a constructed PCHAR temporary
 };
+
+// A by-reference argument: a variable of exactly the parameter's type, whose own
+// storage the handler receives (a variable of another size would be written past).
+void* readReferenceArgument(Interpreter& interpreter, ValueType type) {
+  const TokenCode token = interpreter.nextToken();
+  if (token != TokenCode::LocalVariable && token != TokenCode::GlobalVariable) {
+    interpreter.reportError("Varaible Expected");
+  }
+  const Variable& variable = interpreter.currentVariable();
+  if (variable.type != type) interpreter.reportError("Type Mismatch");
+  return variable.storage;
+}
+
+// The room in `value` that holds an argument of `type` (BYTE, CHAR and BOOLEAN share one).
+void* valueRoom(ValueType type, ArgumentValue& value) {
+  switch (type) {
+    case ValueType::String: return &value.string;
+    case ValueType::Pointer: return &value.pointer;
+    case ValueType::Real: return &value.real;
+    case ValueType::Integer: return &value.integer;
+    case ValueType::Word: return &value.word;
+    case ValueType::Byte:
+    case ValueType::Char:
+    case ValueType::Boolean: return &value.byte;
+    default: return &value.longint;
+  }
+}
 
 // Never used as a count: being non-zero, it makes the call machinery require the
 // parentheses around a system procedure's arguments, which it reads itself.
@@ -77,7 +105,7 @@ void Interpreter::addNativeParameter(std::string_view name, ValueType type, ByRe
 }
 
 // Reads the arguments into the call's block, calls the handler and reports a failure.
-void Interpreter::callNative(const RoutineRecord& routine) {
+void Interpreter::callNative(Symbol& name, const RoutineRecord& routine) {
   if (argumentDepth_ == argumentBlocks_.size()) argumentBlocks_.push_back(std::make_unique<ArgumentBlock>());
   ArgumentBlock& block = *argumentBlocks_[argumentDepth_];
   ++argumentDepth_;
@@ -86,12 +114,11 @@ void Interpreter::callNative(const RoutineRecord& routine) {
     ~DepthGuard() { --depth; }
   } depthGuard{argumentDepth_};
   ActiveArguments active(block);
-  for (int index = 0; index < routine.parameterCount; ++index) {
-    if (!parameters_.findParameter(routine.name.view(), static_cast<std::uint8_t>(index + 1))) break;
-    const ParameterRecord parameter = parameters_.current();
-    const ValueType type = toValueType(parameter.valueType);
-    if (parameter.byReference != 0) {
-      block.entries[index] = readReferenceArgument(type);
+  const std::vector<RoutineParameter>& parameters = parametersOf(name);
+  for (int index = 0; index < static_cast<int>(parameters.size()); ++index) {
+    const ValueType type = parameters[static_cast<std::size_t>(index)].type;
+    if (parameters[static_cast<std::size_t>(index)].byReference) {
+      block.entries[index] = readReferenceArgument(*this, type);
     } else {
       void* storage = type == ValueType::PChar ? &active.makePChar(index) : valueRoom(type, block.values[index]);
       readAndStore(type, storage, {"Char value expected"});
@@ -108,31 +135,6 @@ void Interpreter::callNative(const RoutineRecord& routine) {
     reportError(error.what());
   }
   if (!call.succeeded()) reportError("Function Execution Failed");
-}
-
-// A by-reference argument: a variable of exactly the parameter's type, whose own
-// storage the handler receives (a variable of another size would be written past).
-void* Interpreter::readReferenceArgument(ValueType type) {
-  const TokenCode token = nextToken();
-  if (token != TokenCode::LocalVariable && token != TokenCode::GlobalVariable) reportError("Varaible Expected");
-  const VariableRecord& variable = variables_->current();
-  if (toValueType(variable.valueType) != type || variable.storage == nullptr) reportError("Type Mismatch");
-  return variable.storage;
-}
-
-// The room in `value` that holds an argument of `type` (BYTE, CHAR and BOOLEAN share one).
-void* Interpreter::valueRoom(ValueType type, ArgumentValue& value) {
-  switch (type) {
-    case ValueType::String: return &value.string;
-    case ValueType::Pointer: return &value.pointer;
-    case ValueType::Real: return &value.real;
-    case ValueType::Integer: return &value.integer;
-    case ValueType::Word: return &value.word;
-    case ValueType::Byte:
-    case ValueType::Char:
-    case ValueType::Boolean: return &value.byte;
-    default: return &value.longint;
-  }
 }
 
 }  // namespace tarnwell

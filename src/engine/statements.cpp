@@ -6,6 +6,12 @@
 
 namespace tarnwell {
 
+namespace {
+
+void dispatchStatement(Interpreter& interpreter, TokenCode first);
+
+}  // namespace
+
 void Interpreter::runStatements(TokenSet stop) {
   checkStack();
   const std::int16_t levelAtStart = scopeLevel_;
@@ -15,7 +21,7 @@ void Interpreter::runStatements(TokenSet stop) {
   } listDepth{++listDepth_};
   for (;;) {
     const TokenCode first = nextToken();
-    dispatchStatement(first);
+    dispatchStatement(*this, first);
     if (resumeDepth_ >= 0) {
       if (listDepth_ > resumeDepth_) return;
       resumeDepth_ = -1;
@@ -28,19 +34,17 @@ void Interpreter::runStatements(TokenSet stop) {
   }
 }
 
-void Interpreter::noteLoopHead(std::int16_t key) {
-  if (key < 0) return;
-  if (static_cast<std::size_t>(key) >= loopListDepths_.size()) loopListDepths_.resize(static_cast<std::size_t>(key) + 1);
-  loopListDepths_[static_cast<std::size_t>(key)] = listDepth_;
-}
-
 void Interpreter::resumeListOfLoop(std::int16_t key) {
-  if (key < 0 || static_cast<std::size_t>(key) >= loopListDepths_.size()) return;
-  const std::int32_t depth = loopListDepths_[static_cast<std::size_t>(key)];
-  if (depth < listDepth_) resumeDepth_ = depth;
+  const std::int32_t depth = loops_.listDepthOf(key);
+  if (depth >= 0 && depth < listDepth_) resumeDepth_ = depth;
 }
 
-void Interpreter::dispatchStatement(TokenCode first) {
+namespace {
+
+void runIf(Interpreter& interpreter);
+void runRoutineStatement(Interpreter& interpreter);
+
+void dispatchStatement(Interpreter& interpreter, TokenCode first) {
   switch (first) {
     case TokenCode::EndOfFile:
     case TokenCode::ErrorToken:
@@ -48,44 +52,70 @@ void Interpreter::dispatchStatement(TokenCode first) {
     case TokenCode::EndIf:
     case TokenCode::EndCase:
     case TokenCode::Semicolon: return;
-    case TokenCode::Global: return declareVariables(-1);
-    case TokenCode::LocalWord: return declareVariables(scopeLevel_);
+    case TokenCode::Global: return interpreter.declareVariables(-1);
+    case TokenCode::LocalWord: return interpreter.declareVariables(interpreter.scopeLevel());
     case TokenCode::LocalVariable:
-    case TokenCode::GlobalVariable: return assignVariable();
-    case TokenCode::RoutineName: return runRoutineStatement();
-    case TokenCode::RoutineEnd: return leaveRoutine();
-    case TokenCode::Return: return runReturn();
-    case TokenCode::If: return runIf();
-    case TokenCode::While: return runWhile();
-    case TokenCode::WhileEnd: return runWhileEnd();
-    case TokenCode::For: return runFor();
-    case TokenCode::EndFor: return runEndFor();
-    case TokenCode::Repeat: return runRepeat();
-    case TokenCode::Until: return runUntil();
-    case TokenCode::Continue: return runContinue();
-    case TokenCode::Switch: return runSwitch();
-    case TokenCode::Write: return runWrite(LineEnd::No);
-    case TokenCode::WriteLn: return runWrite(LineEnd::Yes);
-    case TokenCode::Read: return runRead();
-    case TokenCode::ReadLn: return runReadLn();
+    case TokenCode::GlobalVariable: return interpreter.assignVariable();
+    case TokenCode::RoutineName: return runRoutineStatement(interpreter);
+    case TokenCode::RoutineEnd: return interpreter.leaveRoutine();
+    case TokenCode::Return: return interpreter.runReturn();
+    case TokenCode::If: return runIf(interpreter);
+    case TokenCode::While: return interpreter.runWhile();
+    case TokenCode::WhileEnd: return interpreter.runWhileEnd();
+    case TokenCode::For: return interpreter.runFor();
+    case TokenCode::EndFor: return interpreter.runEndFor();
+    case TokenCode::Repeat: return interpreter.runRepeat();
+    case TokenCode::Until: return interpreter.runUntil();
+    case TokenCode::Continue: return interpreter.runContinue();
+    case TokenCode::Switch: return interpreter.runSwitch();
+    case TokenCode::Write: return interpreter.runWrite(LineEnd::No);
+    case TokenCode::WriteLn: return interpreter.runWrite(LineEnd::Yes);
+    case TokenCode::Read: return interpreter.runRead();
+    case TokenCode::ReadLn: return interpreter.runReadLn();
     default:
-      reportError("Illegal Statement at line " + std::to_string(lineNumber_) + ", offset " +
-                  std::to_string(column_));
+      interpreter.reportError("Illegal Statement at line " + std::to_string(interpreter.lineNumber()) +
+                              ", offset " + std::to_string(interpreter.column()));
   }
 }
 
 // name := value (inside its own FUNCTION), or a call: name [( arguments )]
-void Interpreter::runRoutineStatement() {
+void runRoutineStatement(Interpreter& interpreter) {
   // The frame holds the name as PRC keeps it, cut to the name width, and so is the word
   // compared: a longer name written in full still names its own function.
-  if (currentFrame_ != nullptr && tokenText_.substr(0, nameWidth) == currentFrame_->routineName.view() &&
-      peekToken() == TokenCode::Assign) {
-    nextToken();
-    assignFunctionResult();
+  const CallFrame* frame = interpreter.currentFrame();
+  if (frame != nullptr && interpreter.tokenText().substr(0, nameWidth) == frame->routineName.view() &&
+      interpreter.peekToken() == TokenCode::Assign) {
+    interpreter.nextToken();
+    interpreter.assignFunctionResult();
     return;
   }
-  invokeRoutine();
+  interpreter.invokeRoutine();
 }
+
+// IF (condition) [THEN] [BEGIN] statements [ELSE statements] ENDIF
+void runIf(Interpreter& interpreter) {
+  const bool condition = interpreter.readCondition();
+  if (interpreter.peekToken() == TokenCode::Then) interpreter.nextToken();
+  if (interpreter.peekToken() == TokenCode::Begin) interpreter.nextToken();
+  const std::int16_t levelAtStart = interpreter.scopeLevel();
+  if (condition) {
+    interpreter.runStatements({TokenCode::Else, TokenCode::EndIf});
+    if (interpreter.scopeLevel() < levelAtStart || interpreter.resumingLoop()) return;
+    if (interpreter.tokenCode() == TokenCode::Else) {
+      interpreter.skipTokens({TokenCode::EndIf}, {TokenCode::If}, {TokenCode::EndIf});
+    }
+  } else {
+    interpreter.skipTokens({TokenCode::Else, TokenCode::EndIf}, {TokenCode::If}, {TokenCode::EndIf});
+    if (interpreter.tokenCode() == TokenCode::Else) {
+      interpreter.runStatements({TokenCode::EndIf});
+      if (interpreter.scopeLevel() < levelAtStart || interpreter.resumingLoop()) return;
+    }
+  }
+  // Also a branch that runs or is skipped to the end of the file lacks its ENDIF.
+  if (interpreter.tokenCode() != TokenCode::EndIf) interpreter.reportError("Endif Expected");
+}
+
+}  // namespace
 
 void Interpreter::skipTokens(TokenSet stop, TokenSet openers, TokenSet closers) {
   if (stop.contains(tokenCode_) || tokenCode_ == TokenCode::EndOfFile ||
@@ -109,27 +139,6 @@ void Interpreter::skipTokens(TokenSet stop, TokenSet openers, TokenSet closers) 
       return;
     }
   }
-}
-
-// IF (condition) [THEN] [BEGIN] statements [ELSE statements] ENDIF
-void Interpreter::runIf() {
-  const bool condition = readCondition();
-  if (peekToken() == TokenCode::Then) nextToken();
-  if (peekToken() == TokenCode::Begin) nextToken();
-  const std::int16_t levelAtStart = scopeLevel_;
-  if (condition) {
-    runStatements({TokenCode::Else, TokenCode::EndIf});
-    if (scopeLevel_ < levelAtStart || resumingLoop()) return;
-    if (tokenCode_ == TokenCode::Else) skipTokens({TokenCode::EndIf}, {TokenCode::If}, {TokenCode::EndIf});
-  } else {
-    skipTokens({TokenCode::Else, TokenCode::EndIf}, {TokenCode::If}, {TokenCode::EndIf});
-    if (tokenCode_ == TokenCode::Else) {
-      runStatements({TokenCode::EndIf});
-      if (scopeLevel_ < levelAtStart || resumingLoop()) return;
-    }
-  }
-  // Also a branch that runs or is skipped to the end of the file lacks its ENDIF.
-  if (tokenCode_ != TokenCode::EndIf) reportError("Endif Expected");
 }
 
 }  // namespace tarnwell

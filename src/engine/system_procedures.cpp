@@ -18,18 +18,18 @@ bool isVariableToken(TokenCode token) {
   return token == TokenCode::LocalVariable || token == TokenCode::GlobalVariable;
 }
 
-TextFile* textFileOf(const VariableRecord& variable) {
-  if (toValueType(variable.valueType) != ValueType::Text) return nullptr;
+TextFile* textFileOf(const Variable& variable) {
+  if (variable.type != ValueType::Text) return nullptr;
   return static_cast<TextFile*>(variable.storage);
 }
 
 // The TEXT variable that must come next, read; otherwise "File Variable Expected".
 TextFile& readTextVariable(Interpreter& interpreter) {
-  if (!isVariableToken(interpreter.peekToken()) || textFileOf(interpreter.variables().current()) == nullptr) {
+  if (!isVariableToken(interpreter.peekToken()) || textFileOf(interpreter.currentVariable()) == nullptr) {
     interpreter.reportError("File Variable Expected");
   }
   interpreter.nextToken();
-  return *textFileOf(interpreter.variables().current());
+  return *textFileOf(interpreter.currentVariable());
 }
 
 // The result of reset, rewrite, append and close: the pending code, which this failure
@@ -44,7 +44,7 @@ void giveAndClearPendingCode(Interpreter& interpreter, NativeCall& call, std::ui
 // assign ( file [,] name )
 void runAssign(Interpreter& interpreter, NativeCall&) {
   if (!isVariableToken(interpreter.nextToken())) interpreter.reportError("File Varaible Expected");
-  const VariableRecord file = interpreter.variables().current();
+  const Variable& file = interpreter.currentVariable();
   if (interpreter.peekToken() == TokenCode::Comma) interpreter.nextToken();
   const std::string name = interpreter.evalString();
   TextFile* text = textFileOf(file);
@@ -62,7 +62,7 @@ enum class OpenMode { Reset, Rewrite, Append };
 // reset ( file ) | rewrite ( file ) | append ( file )
 void runOpen(Interpreter& interpreter, NativeCall& call, OpenMode mode) {
   if (!isVariableToken(interpreter.nextToken())) interpreter.reportError("File Variable Expected");
-  TextFile* text = textFileOf(interpreter.variables().current());
+  TextFile* text = textFileOf(interpreter.currentVariable());
   if (text == nullptr) interpreter.reportError("File Varaible Expected");
   if (text->state() == TextFile::State::NotBound) {
     // Nothing is opened and nothing cleared: the code stays pending, and with it the
@@ -125,8 +125,8 @@ enum class StepDirection { Up, Down };
 // inc ( variable [[,] amount] ) | dec ( variable [[,] amount] )
 void runStep(Interpreter& interpreter, StepDirection direction) {
   if (!isVariableToken(interpreter.nextToken())) interpreter.reportError("Variable Expected");
-  const VariableRecord variable = interpreter.variables().current();
-  const ValueType type = toValueType(variable.valueType);
+  const Variable& variable = interpreter.currentVariable();
+  const ValueType type = variable.type;
   if (!isNumericType(type)) interpreter.reportError("Type Mismatch");
   Real amount = Real::fromInteger(1);
   if (interpreter.peekToken() == TokenCode::Comma) interpreter.nextToken();
@@ -159,7 +159,7 @@ void Interpreter::registerSystemProcedures() {
 void Interpreter::executeSystemProcedure() {
   static const ArgumentBlock noArguments;
   NativeCall call(noArguments, callArea().results);
-  routines_.current().entry->call(call);
+  currentRoutine().entry->call(call);
 }
 
 }  // namespace tarnwell

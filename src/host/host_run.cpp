@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/words.h"
 #include "host/paths.h"
 
 namespace tarnwell {
@@ -38,7 +39,7 @@ HookSet::HookSet(Interpreter& interpreter) {
   }
 }
 
-bool isRecursionWord(std::string_view word) { return Interpreter::upperCase(word) == recursionWord; }
+bool isRecursionWord(std::string_view word) { return upperCase(word) == recursionWord; }
 
 MaskEntry splitEntry(std::string_view entry) {
   const std::size_t first = entry.find_first_not_of(blanks);

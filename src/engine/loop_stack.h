@@ -1,0 +1,64 @@
+#pragma once
+
+// The active loops of the interpreter: one entry per WHILE, FOR or REPEAT loop that has
+// begun and not yet ended, keyed by its nesting number (the loop counter when it began),
+// the innermost with the highest key. Entries are held by key in one array: finding
+// the loop of an end word is an index.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/script_text.h"
+#include "engine/token_code.h"
+#include "values/real.h"
+
+namespace tarnwell {
+
+struct Symbol;
+
+// One active loop.
+struct ActiveLoop {
+  TokenCode kind{};              // the head word: WHILE, FOR or REPEAT
+  Position start;                // where each iteration starts
+  Position exit;                 // just behind the loop's end word; line 0 until learned
+  Real limit;                    // FOR: the limit
+  Real step;                     // FOR: the step
+  Symbol* control = nullptr;     // FOR: the control variable's name
+  std::int16_t controlLevel = 0; // FOR: the control variable's level (-1 for a global)
+  std::int32_t listDepth = 0;    // the statement list the head ran in (for CONTINUE)
+};
+
+class LoopStack {
+ public:
+  // The loop of `key`, or null when none is active under it.
+  ActiveLoop* find(std::int16_t key) {
+    const auto index = static_cast<std::size_t>(key);
+    return key >= 0 && index < present_.size() && present_[index] ? &loops_[index] : nullptr;
+  }
+  // Stores `loop` under `key`, replacing the loop held there.
+  ActiveLoop& insert(std::int16_t key, const ActiveLoop& loop) {
+    const auto index = static_cast<std::size_t>(key);
+    if (index >= loops_.size()) {
+      loops_.resize(index + 1);
+      present_.resize(index + 1, false);
+    }
+    present_[index] = true;
+    return loops_[index] = loop;
+  }
+  void remove(std::int16_t key) {
+    if (find(key) != nullptr) present_[static_cast<std::size_t>(key)] = false;
+  }
+  void clear() { present_.assign(present_.size(), false); }
+  // The statement list noted for the loop of `key` when it began; it is kept after the
+  // loop has ended, for the CONTINUE that ended it. -1 when none was noted.
+  std::int32_t listDepthOf(std::int16_t key) const {
+    const auto index = static_cast<std::size_t>(key);
+    return key >= 0 && index < loops_.size() ? loops_[index].listDepth : -1;
+  }
+
+ private:
+  std::vector<ActiveLoop> loops_;  // by key; entries not present are kept for their list depth
+  std::vector<bool> present_;      // by key: whether a loop is active under it
+};
+
+}  // namespace tarnwell

@@ -1,0 +1,99 @@
+#pragma once
+
+// The command file as the lexer reads it. Every stored line is taken apart into tokens
+// once, the first time it is read: symbols, literals with their values, operators, and
+// words with the name they stand for. Reading a line again is then a walk along an
+// array. What can only be told when a token is read stays with the lexer: what a word
+// names (that changes as declarations run), remarks that go on into later lines, and the
+// errors of malformed tokens, which are reported when (and only when) they are read.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/token_code.h"
+#include "values/real.h"
+
+namespace tarnwell {
+
+struct Symbol;
+class SymbolTable;
+struct Plan;
+
+// How the lexer turns a prepared token into the current token.
+enum class TokenKind : std::uint8_t {
+  Fixed,       // a symbol, literal or operator: its code is known
+  Word,        // a word: a reserved word, routine, variable or unknown, told when read
+  RemarkOpen,  // a "{" whose "}" is not on its line: the remark goes on below
+  LexError,    // a string without its closing quote or a malformed number
+};
+
+// One token of a line, prepared when the line was first read.
+struct Token {
+  TokenKind kind = TokenKind::Fixed;  // how it is read
+  bool numberConverts = false;        // number literal: whether its text converts to a REAL
+  TokenCode code{};                   // Fixed: the token's code
+  std::uint16_t end = 0;              // the lexer's column behind it (LexError: of the report)
+  std::string_view text;              // the token's text; LexError: the message
+  Symbol* symbol = nullptr;           // Word: the name it stands for
+  Real number;                        // number literal: its value (zero when it does not convert)
+  mutable Plan* plan = nullptr;       // compiled forms of constructs that begin here
+};
+
+// The tokens the lexer reads from one column of a line on, up to the end of the line (or
+// a remark that runs on, or a malformed token).
+struct TokenRun {
+  std::vector<Token> tokens;     // in reading order
+  std::uint16_t endColumn = 0;   // the lexer's column once the run's tokens are read
+};
+
+// A reading position: a line, the lexer's column, and the same as a place in a run.
+struct Position {
+  std::int32_t line = 0;          // line number, 1 for the first
+  std::uint16_t column = 0;       // the lexer's column
+  const TokenRun* run = nullptr;  // the tokens read from there on
+  std::uint32_t index = 0;        // the next token of `run`
+};
+
+class ScriptText {
+ public:
+  explicit ScriptText(SymbolTable& symbols) : symbols_(symbols) {}
+  ScriptText(const ScriptText&) = delete;
+  ScriptText& operator=(const ScriptText&) = delete;
+
+  // Forgets every line and every prepared token.
+  void clear();
+  // Adds the next line; its text must stay valid as long as the lines are kept.
+  void addLine(std::string_view text);
+  std::int32_t lineCount() const { return static_cast<std::int32_t>(lines_.size()); }
+  // The text of a line; empty for a number outside the file.
+  std::string_view lineText(std::int32_t line) const;
+  // Where the first "}" of a line is (0-based), or npos.
+  std::size_t firstRemarkEnd(std::int32_t line) const;
+  // The reading position at `column` of `line`, as the lexer reads on from there. A line
+  // outside the file has no tokens.
+  Position positionAt(std::int32_t line, std::uint16_t column);
+
+ private:
+  // One stored line and the runs prepared from it.
+  struct Line {
+    std::string_view text;                                     // the line as stored
+    std::size_t remarkEnd;                                     // first "}", or npos
+    std::unique_ptr<TokenRun> fromStart;                       // tokens from column 1
+    std::map<std::uint16_t, std::unique_ptr<TokenRun>> others;  // tokens from other columns
+  };
+
+  TokenRun tokenize(std::string_view text, std::uint16_t column);
+  std::string_view keep(std::string text);
+
+  SymbolTable& symbols_;                                  // where words find their names
+  std::vector<Line> lines_;                               // line n at index n - 1
+  std::map<std::uint16_t, std::unique_ptr<TokenRun>> outside_;  // empty runs outside the file
+  std::deque<std::string> texts_;                         // token texts not found in a line
+};
+
+}  // namespace tarnwell

@@ -1,0 +1,92 @@
+#pragma once
+
+// Names and what they stand for. Every word of the command file is interned once as a
+// Symbol, keyed by its name in capitals cut to the name width, and the lexer tells what
+// a word is from its symbol alone: the reserved word it is, the routine of that name,
+// the variable of the current scope level, the global one. Variables are bound to their
+// symbols while they live, so a word is classified without any search, exactly as a
+// lookup of CMD, PRC and VAR would classify it at that moment.
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/token_code.h"
+#include "tables/catalogue.h"
+#include "values/real.h"
+#include "values/value_type.h"
+
+namespace tarnwell {
+
+struct Symbol;
+
+// One variable: a global (level -1) or a local or parameter of a routine activation.
+struct Variable {
+  Symbol* symbol = nullptr;        // its name
+  std::int16_t level = -1;         // -1 for a global, else the scope level of its activation
+  ValueType type{};                // its type
+  void* storage = nullptr;         // its value: `small` for the small types, else owned storage
+  Variable* shadowed = nullptr;    // the local of the same name at a lower level it hides
+  Variable* hiddenBy = nullptr;    // the local of the same name at a higher level hiding it
+  Variable* nextOfFrame = nullptr; // the next (older) variable of the same activation
+  // Room for the value of a number, CHAR, BOOLEAN or POINTER.
+  union SmallValue {
+    Real real;
+    std::int16_t integer;
+    std::uint16_t word;
+    std::uint8_t byte;
+    std::int32_t longint;
+    std::uint64_t pointer;
+  } small{};
+};
+
+// A parameter of a routine, as its calls bind it.
+struct RoutineParameter {
+  Symbol* name = nullptr;                     // the parameter's name
+  ValueType type{};                           // its type
+  bool byReference = false;                   // natives only: the argument must be a variable
+};
+
+// A name of the command file and what it stands for now.
+struct Symbol {
+  Name name;                                          // in capitals, cut to the name width
+  TokenCode reservedCode = TokenCode::UnknownIdentifier;  // its code when it is a reserved word
+  Variable* global = nullptr;                         // the global variable of this name
+  Variable* innermost = nullptr;                      // the local of the deepest level having one
+  std::uint64_t routineVersion = ~std::uint64_t{0};   // PRC's version when `routine` was read
+  bool isRoutine = false;                             // PRC holds the name (as of that version)
+  RoutineRecord routine{};                            // PRC's record of the name, if it holds one
+  std::uint64_t parametersVersion = ~std::uint64_t{0};  // PRC's version when `parameters` were read
+  std::vector<RoutineParameter> parameters;           // the routine's parameters, from PRM
+};
+
+// The symbols of an interpreter, and the variables bound to them.
+class SymbolTable {
+ public:
+  // The symbol of `word` (in capitals), made when it is new; it lives as long as the
+  // table. `reservedCode` gives the code of a reserved word.
+  Symbol& intern(std::string_view word, TokenCode (*reservedCode)(std::string_view));
+
+  // A new variable with cleared storage of `type`, not yet bound to a name: its value
+  // can be read before the name means it (a declaration's initial value, an argument).
+  Variable& newVariable(ValueType type);
+  // Binds the variable to `symbol` at `level`; a local becomes the innermost binding of
+  // its name.
+  void bind(Variable& variable, Symbol& symbol, std::int16_t level);
+  // Unbinds (when bound) and releases a variable and its storage.
+  void releaseVariable(Variable& variable);
+  // The variable of `symbol` at `level`, or null.
+  static Variable* findVariable(const Symbol& symbol, std::int16_t level);
+  // Every bound variable, in the order of the VAR table: by level, then by name.
+  std::vector<Variable*> liveVariables();
+
+ private:
+  std::unordered_map<std::string_view, Symbol*> byName_;  // keys view the symbols' names
+  std::deque<Symbol> symbols_;                          // stable addresses
+  std::deque<Variable> variables_;                      // stable addresses, reused
+  std::vector<Variable*> freeVariables_;                // released, ready for reuse
+};
+
+}  // namespace tarnwell
