@@ -155,7 +155,7 @@ void readDirectionAndLimit(Interpreter& interpreter, ActiveLoop& loop) {
 // WHILE (condition) statements WEND|ENDWHILE
 void Interpreter::runWhile() {
   const std::int16_t key = newLoopKey(*this);
-  const ActiveLoop loop = storeLoop(*this, key, {TokenCode::While, position()});
+  const ActiveLoop loop = storeLoop(*this, key, {.kind = TokenCode::While, .start = position()});
   testWhile(*this, key, loop);
 }
 
@@ -169,7 +169,7 @@ void Interpreter::runWhileEnd() {
 
 // FOR variable := start TO|DOWNTO limit [STEP step] statements ENDFOR
 void Interpreter::runFor() {
-  ActiveLoop loop{TokenCode::For};
+  ActiveLoop loop{.kind = TokenCode::For};
   readControlVariable(*this, loop);
   expectToken(TokenCode::Assign, ":=");
   const std::int16_t key = newLoopKey(*this);
@@ -191,7 +191,7 @@ void Interpreter::runEndFor() {
 // REPEAT statements UNTIL (condition)
 void Interpreter::runRepeat() {
   const std::int16_t key = newLoopKey(*this);
-  storeLoop(*this, key, {TokenCode::Repeat, position()});
+  storeLoop(*this, key, {.kind = TokenCode::Repeat, .start = position()});
 }
 
 // UNTIL (condition): a true condition ends the innermost REPEAT.
