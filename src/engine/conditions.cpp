@@ -115,6 +115,7 @@ bool readDisjunction(Interpreter& interpreter) {
 }  // namespace
 
 bool Interpreter::readCondition() {
+  if (Plan* plan = plans_.find(*this, PlanKind::Condition)) return PlanBook::runCondition(*this, *plan);
   expectToken(TokenCode::LeftParen, "(");
   bool value = readDisjunction(*this);
   const TokenCode next = peekToken();

@@ -96,6 +96,12 @@ void Interpreter::reportError(std::string_view message) {
   throw ProgramExit(ExitCode::ScriptError);
 }
 
+void Interpreter::reportErrorAt(std::int32_t line, std::uint16_t column, std::string_view message) {
+  lineNumber_ = line;
+  column_ = column;
+  reportError(message);
+}
+
 bool Interpreter::hasRoutine(std::string_view name) { return routines_.findByName(upperCase(name)); }
 
 void Interpreter::writeConsole(std::string_view text) {

@@ -16,6 +16,7 @@
 
 #include "engine/host_library.h"
 #include "engine/loop_stack.h"
+#include "engine/plans.h"
 #include "engine/program_state.h"
 #include "engine/script_text.h"
 #include "engine/symbols.h"
@@ -102,6 +103,16 @@ class Interpreter {
   std::int32_t lineNumber() const { return lineNumber_; }
   std::uint16_t column() const { return column_; }
   std::int32_t lineCount() const { return lineCount_; }
+  // What a word names now: its code as the lexer tells it, and the variable (for
+  // LocalVariable and GlobalVariable); nothing is made current.
+  TokenCode wordCode(Symbol& symbol, Variable*& variable);
+  // The stored lines with their tokens.
+  ScriptText& script() { return script_; }
+  // Reports `message` with the lexer at `line` and `column`: where a reader would have
+  // stood when it found what a plan has found.
+  [[noreturn]] void reportErrorAt(std::int32_t line, std::uint16_t column, std::string_view message);
+  // Leaves the lexer as the reader would have left it after the plan's expression.
+  void finishPlan(const Plan& plan);
   // The token last read by nextToken (a number literal's value is there).
   const Token& lastToken() const { return *lastToken_; }
   // The variable the last word read or peeked named (LocalVariable, GlobalVariable).
@@ -269,6 +280,7 @@ class Interpreter {
   ParameterTable parameters_;        // parameters of routines and native functions
   LoopStack loops_;                  // the active loops
   SymbolTable symbols_;              // every name and the variables bound to it
+  PlanBook plans_;                   // the plans of expressions, by the token they begin at
   ScriptText script_{symbols_};      // the stored lines and their tokens
   bool errorFlag_ = false;           // set once an error has been reported
 

@@ -103,22 +103,39 @@ void Interpreter::skipRemarkLines() {
 }
 
 // The word's code: a reserved word, then a routine, then a variable of the current
-// scope level, then a global. A routine or variable found becomes the current one.
-TokenCode Interpreter::classify(Symbol& symbol) {
+// scope level, then a global.
+TokenCode Interpreter::wordCode(Symbol& symbol, Variable*& variable) {
   if (symbol.reservedCode != TokenCode::UnknownIdentifier) return symbol.reservedCode;
-  if (routineOf(symbol) != nullptr) {
-    currentRoutine_ = &symbol;
-    return TokenCode::RoutineName;
-  }
+  if (routineOf(symbol) != nullptr) return TokenCode::RoutineName;
   if (Variable* local = symbol.innermost; local != nullptr && local->level == scopeLevel_) {
-    currentVariable_ = local;
+    variable = local;
     return TokenCode::LocalVariable;
   }
   if (symbol.global != nullptr) {
-    currentVariable_ = symbol.global;
+    variable = symbol.global;
     return TokenCode::GlobalVariable;
   }
   return TokenCode::UnknownIdentifier;
+}
+
+// As wordCode; a routine or variable found becomes the current one.
+TokenCode Interpreter::classify(Symbol& symbol) {
+  const TokenCode code = wordCode(symbol, currentVariable_);
+  if (code == TokenCode::RoutineName) currentRoutine_ = &symbol;
+  return code;
+}
+
+void Interpreter::finishPlan(const Plan& plan) {
+  jumpTo(plan.end);
+  tokenCode_ = plan.lastCode;
+  tokenText_ = plan.last->text;
+  lastToken_ = plan.last;
+  if (plan.lastRoutine != nullptr) currentRoutine_ = plan.lastRoutine;
+  if (const VariableUse& last = plan.lastVariable; last.name != nullptr) {
+    currentVariable_ = last.local ? last.name->innermost : last.name->global;
+  }
+  // The reader's last look went to the token behind the expression.
+  peekToken();
 }
 
 // PRC's record of the symbol's name, read again whenever PRC has changed since.

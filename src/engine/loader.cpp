@@ -55,6 +55,7 @@ void Interpreter::clearScript() {
   for (Variable* variable : symbols_.liveVariables()) releaseVariable(*variable);
   positionStack_.clear();
   script_.clear();
+  plans_.clear();
   jumpTo(0, 0);
   code_.clear();
   lineStore_.clear();

@@ -34,6 +34,14 @@ ActiveLoop& findInnermostLoopOfKind(Interpreter& interpreter, TokenCode kind, st
   return *loop;
 }
 
+// A loop of `kind` whose iterations start at `start`.
+ActiveLoop loopOfKind(TokenCode kind, const Position& start) {
+  ActiveLoop loop;
+  loop.kind = kind;
+  loop.start = start;
+  return loop;
+}
+
 // The key of a loop that begins now: the loop counter, counted on.
 std::int16_t newLoopKey(Interpreter& interpreter) {
   interpreter.setLoopCounter(static_cast<std::int16_t>(interpreter.loopCounter() + 1));
@@ -155,7 +163,7 @@ void readDirectionAndLimit(Interpreter& interpreter, ActiveLoop& loop) {
 // WHILE (condition) statements WEND|ENDWHILE
 void Interpreter::runWhile() {
   const std::int16_t key = newLoopKey(*this);
-  const ActiveLoop loop = storeLoop(*this, key, {.kind = TokenCode::While, .start = position()});
+  const ActiveLoop loop = storeLoop(*this, key, loopOfKind(TokenCode::While, position()));
   testWhile(*this, key, loop);
 }
 
@@ -169,7 +177,7 @@ void Interpreter::runWhileEnd() {
 
 // FOR variable := start TO|DOWNTO limit [STEP step] statements ENDFOR
 void Interpreter::runFor() {
-  ActiveLoop loop{.kind = TokenCode::For};
+  ActiveLoop loop = loopOfKind(TokenCode::For, position());
   readControlVariable(*this, loop);
   expectToken(TokenCode::Assign, ":=");
   const std::int16_t key = newLoopKey(*this);
@@ -191,7 +199,7 @@ void Interpreter::runEndFor() {
 // REPEAT statements UNTIL (condition)
 void Interpreter::runRepeat() {
   const std::int16_t key = newLoopKey(*this);
-  storeLoop(*this, key, {.kind = TokenCode::Repeat, .start = position()});
+  storeLoop(*this, key, loopOfKind(TokenCode::Repeat, position()));
 }
 
 // UNTIL (condition): a true condition ends the innermost REPEAT.

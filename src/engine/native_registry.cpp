@@ -126,7 +126,7 @@ void Interpreter::callNative(Symbol& name, const RoutineRecord& routine) {
     }
     if (peekToken() == TokenCode::Comma) nextToken();
   }
-  NativeCall call(block, callArea().results);
+  NativeCall call(block.entries, callArea().results);
   // A result beyond the range of REAL is a script error also where no numeric
   // expression is being read, as when the function is called as a statement.
   try {

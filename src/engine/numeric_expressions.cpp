@@ -100,6 +100,7 @@ Real readSum(Interpreter& interpreter) {
 }  // namespace
 
 Real Interpreter::evalNumeric() {
+  if (Plan* plan = plans_.find(*this, PlanKind::Number)) return PlanBook::runNumber(*this, *plan);
   try {
     return readSum(*this);
   } catch (const RealError& error) {

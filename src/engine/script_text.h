@@ -41,7 +41,8 @@ struct Token {
   std::string_view text;              // the token's text; LexError: the message
   Symbol* symbol = nullptr;           // Word: the name it stands for
   Real number;                        // number literal: its value (zero when it does not convert)
-  mutable Plan* plan = nullptr;       // compiled forms of constructs that begin here
+  mutable Plan* plan = nullptr;       // plans of expressions that begin here
+  mutable std::uint8_t planRefusals = 0;  // by plan kind (a bit each): no plan can be made here
 };
 
 // The tokens the lexer reads from one column of a line on, up to the end of the line (or

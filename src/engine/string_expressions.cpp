@@ -74,6 +74,7 @@ std::string readStringTerm(Interpreter& interpreter, std::string_view whenNoStri
 std::string Interpreter::evalString() { return evalString("String Expression Expected"); }
 
 std::string Interpreter::evalString(std::string_view whenNoString) {
+  if (Plan* plan = plans_.find(*this, PlanKind::Text)) return std::string(PlanBook::runText(*this, *plan));
   std::string value = readStringTerm(*this, whenNoString);
   while (peekToken() == TokenCode::Plus) {
     nextToken();
@@ -85,6 +86,7 @@ std::string Interpreter::evalString(std::string_view whenNoString) {
 std::uint64_t Interpreter::evalPointer() { return evalPointer("Pointer Expression Expected"); }
 
 std::uint64_t Interpreter::evalPointer(std::string_view whenNoPointer) {
+  if (Plan* plan = plans_.find(*this, PlanKind::Pointer)) return PlanBook::runPointer(*this, *plan);
   switch (peekToken()) {
     case TokenCode::LocalVariable:
     case TokenCode::GlobalVariable: {

@@ -157,7 +157,7 @@ void Interpreter::registerSystemProcedures() {
 }
 
 void Interpreter::executeSystemProcedure() {
-  static const ArgumentBlock noArguments;
+  static const ArgumentEntries noArguments{};
   NativeCall call(noArguments, callArea().results);
   currentRoutine().entry->call(call);
 }

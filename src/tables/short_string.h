@@ -24,7 +24,8 @@ struct ShortString {
 
   void assign(std::string_view value) {
     length = static_cast<std::uint8_t>(std::min(value.size(), Capacity));
-    if (length != 0) std::memcpy(text, value.data(), length);
+    // The value may be this string itself, or a part of it.
+    if (length != 0) std::memmove(text, value.data(), length);
   }
   std::string_view view() const { return {text, length}; }
   bool empty() const { return length == 0; }

@@ -45,11 +45,14 @@ union ArgumentValue {
   std::int32_t longint;     // LONGINT
 };
 
-// The arguments of one native call: entry i - 1 refers to the storage of argument i,
-// either a by-value temporary in `values` or a by-reference variable's own storage.
+// Where the arguments of one native call are: entry i - 1 refers to the storage of
+// argument i, a by-value temporary or a by-reference variable's own storage.
+using ArgumentEntries = std::array<void*, 10>;
+
+// The arguments of one native call with room for their by-value temporaries.
 struct ArgumentBlock {
   static constexpr int capacity = 10;
-  std::array<void*, capacity> entries{};   // storage of each argument
+  ArgumentEntries entries{};                   // storage of each argument
   std::array<ArgumentValue, capacity> values;  // room for by-value temporaries
 };
 
@@ -64,12 +67,12 @@ struct NativeCallArea {
 // leaves its slot as it was, and the engine reports "Function Execution Failed".
 class NativeCall {
  public:
-  NativeCall(const ArgumentBlock& arguments, ResultSlots& results) : arguments_(arguments), results_(results) {}
+  NativeCall(const ArgumentEntries& arguments, ResultSlots& results) : arguments_(arguments), results_(results) {}
 
   // Argument `index` (0-based), as the storage of its parameter's type.
   template <class Storage>
   Storage& argument(int index) const {
-    return *static_cast<Storage*>(arguments_.entries[static_cast<std::size_t>(index)]);
+    return *static_cast<Storage*>(arguments_[static_cast<std::size_t>(index)]);
   }
   ResultSlots& results() { return results_; }
 
@@ -90,7 +93,7 @@ class NativeCall {
   void giveReal(double value) { giveReal(Real::fromDouble(value)); }
 
  private:
-  const ArgumentBlock& arguments_;  // the call's arguments
+  const ArgumentEntries& arguments_;  // the call's arguments
   ResultSlots& results_;            // the program's result slots
   bool succeeded_ = false;          // set by the handler
 };

@@ -1,0 +1,508 @@
+// Making plans: the expression readers of numeric_expressions.cpp,
+// string_expressions.cpp and conditions.cpp once more, reading the same tokens by the
+// same rules, but building a tree instead of computing, and giving up (CannotPlan)
+// wherever the reader would do anything a plan does not do. Running plans is in
+// plan_runs.cpp.
+
+#include "engine/plans.h"
+
+#include <algorithm>
+
+#include "engine/expression_values.h"
+#include "engine/interpreter.h"
+
+namespace tarnwell {
+
+namespace {
+
+// Plans are made for at most this many meanings of the words at one token.
+constexpr int mostPlansAtOneToken = 4;
+
+// Why no plan is made. A passing reason (a routine whose header is not read yet) lets a
+// later attempt succeed; any other is for good.
+struct CannotPlan {
+  bool passing = false;  // a later attempt may succeed
+};
+
+// A token as the maker reads it: what it is and what its word names now.
+struct ReadToken {
+  const Token* token = nullptr;          // the token; null at the end of the file
+  TokenCode code = TokenCode::EndOfFile; // its code, a word's as the lexer would tell it
+  Variable* variable = nullptr;          // the variable a word names
+  Symbol* routine = nullptr;             // the routine a word names
+};
+
+// Reads tokens as the lexer would, from a reading position on, without moving the
+// lexer and without reporting: a token the lexer would report ends the plan.
+class PlanReader {
+ public:
+  PlanReader(Interpreter& interpreter, const Position& start) : interpreter_(interpreter), at_(start) {}
+
+  ReadToken read() {
+    ScriptText& script = interpreter_.script();
+    for (;;) {
+      if (at_.index < at_.run->tokens.size()) {
+        const Token& token = at_.run->tokens[at_.index++];
+        at_.column = token.end;
+        switch (token.kind) {
+          case TokenKind::Fixed: return {&token, token.code};
+          case TokenKind::Word: return word(token);
+          case TokenKind::RemarkOpen: skipRemarkLines(script); continue;
+          case TokenKind::LexError: throw CannotPlan{};
+        }
+      }
+      at_.column = at_.run->endColumn;
+      ++at_.line;
+      if (at_.line > interpreter_.lineCount()) return {};
+      at_ = script.positionAt(at_.line, 1);
+    }
+  }
+  ReadToken peek() const { return PlanReader(*this).read(); }
+  const Position& position() const { return at_; }
+  ReportPosition report() const { return {at_.line, at_.column}; }
+
+ private:
+  ReadToken word(const Token& token) {
+    ReadToken read{&token};
+    read.code = interpreter_.wordCode(*token.symbol, read.variable);
+    if (read.code == TokenCode::RoutineName) read.routine = token.symbol;
+    return read;
+  }
+  void skipRemarkLines(ScriptText& script) {
+    for (;;) {
+      if (at_.line >= interpreter_.lineCount()) throw CannotPlan{};
+      ++at_.line;
+      const std::size_t close = script.firstRemarkEnd(at_.line);
+      if (close != std::string_view::npos) {
+        at_ = script.positionAt(at_.line, static_cast<std::uint16_t>(close + 2));
+        return;
+      }
+    }
+  }
+
+  Interpreter& interpreter_;  // the lexer's lines and what words name
+  Position at_;               // where reading goes on
+};
+
+// Builds the tree of one expression.
+class PlanMaker {
+ public:
+  PlanMaker(Interpreter& interpreter, Plan& plan)
+      : interpreter_(interpreter), plan_(plan), reader_(interpreter, interpreter.position()) {}
+
+  void make() {
+    switch (plan_.kind) {
+      case PlanKind::Number: sum(); break;
+      case PlanKind::Text: text(); break;
+      case PlanKind::Condition: condition(); break;
+      case PlanKind::Pointer: pointer(); break;
+    }
+    // The reader's last look goes to the token behind the expression; the plan's does
+    // too, so that token must be one the lexer reads without a report.
+    reader_.peek();
+    plan_.end = reader_.position();
+  }
+
+ private:
+  ReadToken read() {
+    const ReadToken token = reader_.read();
+    if (token.token == nullptr) throw CannotPlan{};
+    plan_.last = token.token;
+    plan_.lastCode = token.code;
+    if (token.variable != nullptr) {
+      const VariableUse use{token.token->symbol, token.code == TokenCode::LocalVariable};
+      plan_.lastVariable = use;
+      const bool known = std::any_of(plan_.words.begin(), plan_.words.end(),
+                                     [&](const PlanWord& word) { return word.variable.name == use.name; });
+      if (!known) plan_.words.push_back({use, token.variable->type});
+    } else if (token.routine != nullptr) {
+      plan_.lastRoutine = token.routine;
+    }
+    return token;
+  }
+  ReadToken peek() const { return reader_.peek(); }
+  void expect(TokenCode code) {
+    if (read().code != code) throw CannotPlan{};
+  }
+
+  std::uint16_t add(PlanNode node) {
+    if (plan_.nodes.size() >= 0xFFFF) throw CannotPlan{};
+    plan_.nodes.push_back(node);
+    return static_cast<std::uint16_t>(plan_.nodes.size() - 1);
+  }
+  std::uint16_t add(NodeKind kind, std::uint16_t first = 0, std::uint16_t second = 0) {
+    PlanNode node;
+    node.kind = kind;
+    node.first = first;
+    node.second = second;
+    node.report = reader_.report();
+    return add(node);
+  }
+  std::uint16_t addBuffer() {
+    plan_.buffers.emplace_back();
+    return static_cast<std::uint16_t>(plan_.buffers.size() - 1);
+  }
+  static VariableUse useOf(const ReadToken& token) {
+    return {token.token->symbol, token.code == TokenCode::LocalVariable};
+  }
+  static bool isVariable(TokenCode code) { return code == TokenCode::LocalVariable || code == TokenCode::GlobalVariable; }
+
+  // The result type of a routine named in an expression; only native functions can be
+  // planned, and a routine whose header is not read yet may be planned later.
+  const RoutineRecord& nativeOf(const ReadToken& token) {
+    const RoutineRecord& routine = *interpreter_.routineOf(*token.routine);
+    if (routine.kind == RoutineKind::CommandFile && routine.parameterCount == -1) throw CannotPlan{true};
+    if (routine.kind != RoutineKind::Native) throw CannotPlan{};
+    return routine;
+  }
+
+  // function [( arguments )], the routine's name just read; its result of `type`.
+  std::uint16_t call(const ReadToken& name) {
+    const RoutineRecord& routine = nativeOf(name);
+    const std::vector<RoutineParameter>& parameters = interpreter_.parametersOf(*name.routine);
+    if (parameters.size() > 3) throw CannotPlan{};
+    if (routine.parameterCount != 0) expect(TokenCode::LeftParen);
+    std::vector<PlanArgument> arguments;
+    for (const RoutineParameter& parameter : parameters) {
+      PlanArgument argument;
+      argument.type = parameter.type;
+      argument.byReference = parameter.byReference;
+      if (parameter.byReference) {
+        const ReadToken variable = read();
+        if (!isVariable(variable.code) || variable.variable->type != parameter.type) throw CannotPlan{};
+        argument.variable = useOf(variable);
+      } else {
+        argument.node = value(parameter.type);
+        argument.charReport = reader_.report();
+      }
+      arguments.push_back(argument);
+      if (peek().code == TokenCode::Comma) read();
+    }
+    PlanNode node;
+    node.kind = NodeKind::NativeCall;
+    node.type = toValueType(routine.resultType);
+    node.entry = routine.entry;
+    node.first = static_cast<std::uint16_t>(plan_.arguments.size());
+    node.second = static_cast<std::uint16_t>(arguments.size());
+    node.buffer = addBuffer();
+    node.call = static_cast<std::uint16_t>(plan_.entries.size());
+    node.report = reader_.report();
+    plan_.arguments.insert(plan_.arguments.end(), arguments.begin(), arguments.end());
+    plan_.entries.emplace_back();
+    plan_.values.emplace_back();
+    if (routine.parameterCount != 0) expect(TokenCode::RightParen);
+    return add(node);
+  }
+
+  // An argument of `type`, read by the reader of its type.
+  std::uint16_t value(ValueType type) {
+    switch (type) {
+      case ValueType::String:
+      case ValueType::Char: return text();
+      case ValueType::Boolean: return condition();
+      case ValueType::Pointer: return pointer();
+      case ValueType::PChar:
+      case ValueType::Text:
+      case ValueType::NoValue: throw CannotPlan{};
+      default: return sum();
+    }
+  }
+
+  // sum = term { (+|-) term }
+  std::uint16_t sum() {
+    std::uint16_t value = term();
+    for (;;) {
+      const TokenCode next = peek().code;
+      if (next != TokenCode::Plus && next != TokenCode::Minus) return value;
+      read();
+      value = arithmetic(next, value, term());
+    }
+  }
+  // term = power { (*|/|%) power }
+  std::uint16_t term() {
+    std::uint16_t value = power();
+    for (;;) {
+      const TokenCode next = peek().code;
+      if (next != TokenCode::Star && next != TokenCode::Slash && next != TokenCode::Percent) return value;
+      read();
+      value = arithmetic(next, value, power());
+    }
+  }
+  std::uint16_t arithmetic(TokenCode operation, std::uint16_t left, std::uint16_t right) {
+    const std::uint16_t node = add(NodeKind::Arithmetic, left, right);
+    plan_.nodes[node].operation = operation;
+    return node;
+  }
+  // power = signed [POWER signed]
+  std::uint16_t power() {
+    const std::uint16_t value = signedFactor();
+    if (peek().code != TokenCode::Power) return value;
+    read();
+    const std::uint16_t exponent = signedFactor();
+    return add(NodeKind::Power, value, exponent);
+  }
+  // signed = [+|-] factor
+  std::uint16_t signedFactor() {
+    const TokenCode next = peek().code;
+    if (next != TokenCode::Plus && next != TokenCode::Minus) return factor();
+    read();
+    const std::uint16_t value = factor();
+    return next == TokenCode::Minus ? add(NodeKind::Negate, value) : value;
+  }
+  // factor = ( sum ) | operand
+  std::uint16_t factor() {
+    if (peek().code != TokenCode::LeftParen) return operand();
+    read();
+    const std::uint16_t value = sum();
+    expect(TokenCode::RightParen);
+    return value;
+  }
+  // operand = number | variable | function [( arguments )]
+  std::uint16_t operand() {
+    const ReadToken token = read();
+    switch (token.code) {
+      case TokenCode::RealLiteral:
+      case TokenCode::IntegerLiteral: {
+        if (!token.token->numberConverts) throw CannotPlan{};
+        const std::uint16_t node = add(NodeKind::Number);
+        plan_.nodes[node].number = token.token->number;
+        return node;
+      }
+      case TokenCode::LocalVariable:
+      case TokenCode::GlobalVariable: {
+        if (!isNumericType(token.variable->type)) throw CannotPlan{};
+        return variableNode(NodeKind::NumberVariable, token);
+      }
+      case TokenCode::RoutineName: {
+        if (!isNumericType(toValueType(nativeOf(token).resultType))) throw CannotPlan{};
+        return call(token);
+      }
+      default: throw CannotPlan{};
+    }
+  }
+  std::uint16_t variableNode(NodeKind kind, const ReadToken& token) {
+    const std::uint16_t node = add(kind);
+    plan_.nodes[node].variable = useOf(token);
+    plan_.nodes[node].type = token.variable->type;
+    return node;
+  }
+
+  // string = term { + term }
+  std::uint16_t text() {
+    std::vector<std::uint16_t> terms{textTerm()};
+    while (peek().code == TokenCode::Plus) {
+      read();
+      terms.push_back(textTerm());
+    }
+    if (terms.size() == 1) return terms.front();
+    const std::uint16_t node = add(NodeKind::Concatenation, static_cast<std::uint16_t>(plan_.links.size()),
+                                   static_cast<std::uint16_t>(terms.size()));
+    plan_.nodes[node].buffer = addBuffer();
+    plan_.links.insert(plan_.links.end(), terms.begin(), terms.end());
+    return node;
+  }
+  // term = 'literal' | variable [ [ index ] ] | function [( arguments )]
+  std::uint16_t textTerm() {
+    const ReadToken next = peek();
+    if (next.code == TokenCode::StringLiteral) {
+      read();
+      const std::uint16_t node = add(NodeKind::Text);
+      plan_.nodes[node].text = next.token->text;
+      return node;
+    }
+    if (isVariable(next.code)) {
+      const ReadToken token = read();
+      const ValueType type = token.variable->type;
+      if (type == ValueType::String && peek().code == TokenCode::LeftBracket) {
+        read();
+        const std::uint16_t index = sum();
+        expect(TokenCode::RightBracket);
+        const std::uint16_t node = add(NodeKind::TextCharacter, index);
+        plan_.nodes[node].variable = useOf(token);
+        plan_.nodes[node].buffer = addBuffer();
+        return node;
+      }
+      if (!isStringType(type)) throw CannotPlan{};
+      return variableNode(NodeKind::TextVariable, token);
+    }
+    if (next.code == TokenCode::RoutineName) {
+      const ReadToken token = read();
+      const ValueType result = toValueType(nativeOf(token).resultType);
+      if (result != ValueType::String && result != ValueType::Char) throw CannotPlan{};
+      return call(token);
+    }
+    throw CannotPlan{};
+  }
+
+  // pointer = variable | NIL | function [( arguments )]
+  std::uint16_t pointer() {
+    const ReadToken next = peek();
+    if (isVariable(next.code)) {
+      const ReadToken token = read();
+      if (token.variable->type != ValueType::Pointer) throw CannotPlan{};
+      return variableNode(NodeKind::PointerVariable, token);
+    }
+    if (next.code == TokenCode::Nil) {
+      read();
+      return add(NodeKind::Nil);
+    }
+    if (next.code == TokenCode::RoutineName) {
+      const ReadToken token = read();
+      if (toValueType(nativeOf(token).resultType) != ValueType::Pointer) throw CannotPlan{};
+      return call(token);
+    }
+    throw CannotPlan{};
+  }
+
+  // condition = ( disjunction [(=|<>) disjunction] )
+  std::uint16_t condition() {
+    expect(TokenCode::LeftParen);
+    std::uint16_t value = disjunction();
+    const TokenCode next = peek().code;
+    if (next == TokenCode::Equal || next == TokenCode::NotEqual) {
+      read();
+      value = add(NodeKind::SameTruth, value, disjunction());
+      plan_.nodes[value].operation = next;
+    }
+    expect(TokenCode::RightParen);
+    return value;
+  }
+  // disjunction, exclusion, conjunction: a level of one operator word
+  std::uint16_t level(TokenCode word, NodeKind kind, std::uint16_t (PlanMaker::*operand)()) {
+    std::uint16_t value = (this->*operand)();
+    while (peek().code == word) {
+      read();
+      const std::uint16_t right = (this->*operand)();
+      value = add(kind, value, right);
+    }
+    return value;
+  }
+  std::uint16_t disjunction() { return level(TokenCode::Or, NodeKind::Or, &PlanMaker::exclusion); }
+  std::uint16_t exclusion() { return level(TokenCode::Xor, NodeKind::Xor, &PlanMaker::conjunction); }
+  std::uint16_t conjunction() { return level(TokenCode::And, NodeKind::And, &PlanMaker::negation); }
+  // negation = [NOT] primary
+  std::uint16_t negation() {
+    if (peek().code != TokenCode::Not) return primary();
+    read();
+    return add(NodeKind::Not, primary());
+  }
+  // primary = ( condition ) | comparison | boolean value
+  std::uint16_t primary() {
+    if (peek().code != TokenCode::LeftParen) return comparison();
+    read();
+    const std::uint16_t value = condition();
+    expect(TokenCode::RightParen);
+    return value;
+  }
+  // What a comparison's first token begins: a number, a string, a pointer or none.
+  PlanKind comparedKind() {
+    const ReadToken next = peek();
+    switch (next.code) {
+      case TokenCode::RealLiteral:
+      case TokenCode::IntegerLiteral:
+      case TokenCode::LeftParen:
+      case TokenCode::Plus:
+      case TokenCode::Minus: return PlanKind::Number;
+      case TokenCode::StringLiteral: return PlanKind::Text;
+      case TokenCode::Nil: return PlanKind::Pointer;
+      case TokenCode::LocalVariable:
+      case TokenCode::GlobalVariable: return kindOfType(next.variable->type);
+      case TokenCode::RoutineName: return kindOfType(toValueType(nativeOf(next).resultType));
+      default: return PlanKind::Condition;
+    }
+  }
+  static PlanKind kindOfType(ValueType type) {
+    if (isNumericType(type)) return PlanKind::Number;
+    if (isStringType(type)) return PlanKind::Text;
+    return type == ValueType::Pointer ? PlanKind::Pointer : PlanKind::Condition;
+  }
+  // numbers, strings or pointers compared, else a boolean value
+  std::uint16_t comparison() {
+    const PlanKind kind = comparedKind();
+    if (kind == PlanKind::Condition) return booleanValue();
+    const std::uint16_t left = kind == PlanKind::Number ? sum() : kind == PlanKind::Text ? text() : pointer();
+    const TokenCode operation = read().code;
+    if (!isComparison(operation)) throw CannotPlan{};
+    if (kind == PlanKind::Pointer && operation != TokenCode::Equal && operation != TokenCode::NotEqual) {
+      throw CannotPlan{};
+    }
+    const std::uint16_t right = kind == PlanKind::Number ? sum() : kind == PlanKind::Text ? text() : pointer();
+    const NodeKind compare = kind == PlanKind::Number ? NodeKind::CompareNumbers
+                             : kind == PlanKind::Text ? NodeKind::CompareTexts
+                                                      : NodeKind::ComparePointers;
+    const std::uint16_t node = add(compare, left, right);
+    plan_.nodes[node].operation = operation;
+    return node;
+  }
+  // TRUE | FALSE | BOOLEAN variable | BOOLEAN function
+  std::uint16_t booleanValue() {
+    const ReadToken token = read();
+    switch (token.code) {
+      case TokenCode::True:
+      case TokenCode::False: {
+        const std::uint16_t node = add(NodeKind::Truth);
+        plan_.nodes[node].truth = token.code == TokenCode::True;
+        return node;
+      }
+      case TokenCode::RoutineName:
+        if (toValueType(nativeOf(token).resultType) != ValueType::Boolean) throw CannotPlan{};
+        return call(token);
+      case TokenCode::LocalVariable:
+      case TokenCode::GlobalVariable:
+        if (token.variable->type != ValueType::Boolean) throw CannotPlan{};
+        return variableNode(NodeKind::BooleanVariable, token);
+      default: throw CannotPlan{};
+    }
+  }
+
+  Interpreter& interpreter_;  // whose lines and names are read
+  Plan& plan_;                // the plan being made
+  PlanReader reader_;         // the tokens
+};
+
+// Whether every word of the plan names what it named when the plan was made.
+bool holds(const Interpreter& interpreter, const Plan& plan) {
+  const std::int16_t level = interpreter.scopeLevel();
+  for (const PlanWord& word : plan.words) {
+    const Variable* local = word.variable.name->innermost;
+    const bool isLocal = local != nullptr && local->level == level;
+    if (word.variable.local) {
+      if (!isLocal || local->type != word.type) return false;
+    } else {
+      const Variable* global = word.variable.name->global;
+      if (isLocal || global == nullptr || global->type != word.type) return false;
+    }
+  }
+  return true;
+}
+
+std::uint8_t refusalBit(PlanKind kind) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(kind)); }
+
+}  // namespace
+
+Plan* PlanBook::find(Interpreter& interpreter, PlanKind kind) {
+  const Position at = interpreter.position();
+  if (at.index >= at.run->tokens.size()) return nullptr;
+  const Token& first = at.run->tokens[at.index];
+  int plans = 0;
+  for (Plan* plan = first.plan; plan != nullptr; plan = plan->next, ++plans) {
+    if (plan->kind == kind && holds(interpreter, *plan)) return plan;
+  }
+  if ((first.planRefusals & refusalBit(kind)) != 0 || plans >= mostPlansAtOneToken) return nullptr;
+  auto plan = std::make_unique<Plan>();
+  plan->kind = kind;
+  try {
+    PlanMaker(interpreter, *plan).make();
+  } catch (const CannotPlan& cannot) {
+    if (!cannot.passing) first.planRefusals |= refusalBit(kind);
+    return nullptr;
+  }
+  plan->next = first.plan;
+  first.plan = plan.get();
+  plans_.push_back(std::move(plan));
+  return first.plan;
+}
+
+void PlanBook::clear() { plans_.clear(); }
+
+}  // namespace tarnwell

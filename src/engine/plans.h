@@ -1,0 +1,158 @@
+#pragma once
+
+// Plans: expressions read once and kept in the form of a tree, at the token where they
+// begin, so that the next time the reader of that kind (evalNumeric, evalString,
+// readCondition, evalPointer) starts there it computes the value from the tree instead
+// of reading the tokens again. A plan is exactly what the reader would do:
+//   - it is made by reading the same tokens with the same rules, without running
+//     anything, and only for what it can do exactly: numbers, strings, pointers and
+//     conditions over literals, variables and native functions. An expression that
+//     calls a routine of the command file, a system procedure, or that the reader would
+//     refuse gets no plan, and the reader reads it as always;
+//   - it holds only while every word in it names what it named when the plan was made
+//     (the same kind of variable, local or global, of the same type, or the same
+//     routine): each run checks that first, and a plan that does not hold is passed by;
+//   - it computes in the order of the reader, with the same operations
+//     (expression_values.h), and a failure (an overflow, a native function that fails,
+//     a CHAR argument that is not one character) is reported at the line and column
+//     where the reader would have stood;
+//   - afterwards the reading position and the current token are those the reader would
+//     have left.
+// Nothing a plan runs can change what a word names: native functions neither declare
+// variables nor change routines, which is why a plan holds for the whole of its run once
+// its words have been checked.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/script_text.h"
+#include "engine/token_code.h"
+#include "values/native_call.h"
+#include "values/real.h"
+#include "values/value_type.h"
+
+namespace tarnwell {
+
+class Interpreter;
+struct Symbol;
+struct Variable;
+
+// The reader a plan stands for.
+enum class PlanKind : std::uint8_t { Number, Text, Condition, Pointer };
+
+// What a node of a plan computes.
+enum class NodeKind : std::uint8_t {
+  Number,           // a number literal
+  NumberVariable,   // a numeric variable's value
+  Negate,           // - first
+  Arithmetic,       // first op second: + - * / %
+  Power,            // first POWER second
+  Text,             // a string literal
+  TextVariable,     // a STRING, PCHAR or CHAR variable as a string
+  TextCharacter,    // one character of a STRING variable: variable [ first ]
+  Concatenation,    // the strings of `count` nodes from `first` in `links`, joined
+  Truth,            // TRUE or FALSE
+  BooleanVariable,  // a BOOLEAN variable
+  CompareNumbers,   // first op second, numbers
+  CompareTexts,     // first op second, strings
+  ComparePointers,  // first op second, addresses
+  Not,              // NOT first
+  And,              // first AND second
+  Or,               // first OR second
+  Xor,              // first XOR second
+  SameTruth,        // first = second or first <> second, as booleans (`operation`)
+  Nil,              // NIL
+  PointerVariable,  // a POINTER variable
+  NativeCall,       // a native function's result, of the node's value kind
+};
+
+// Where the reader stood when it would report a failure of a node.
+struct ReportPosition {
+  std::int32_t line = 0;     // the lexer's line
+  std::uint16_t column = 0;  // the lexer's column
+};
+
+// A variable a plan reads, by its name and whether it is the local of the current
+// scope level or the global; the plan's check makes sure that variable exists.
+struct VariableUse {
+  Symbol* name = nullptr;  // the variable's name
+  bool local = false;      // the local of the current scope level, else the global
+};
+
+// One argument of a native call in a plan.
+struct PlanArgument {
+  ValueType type{};              // the parameter's type
+  bool byReference = false;      // the argument is a variable's own storage
+  std::uint16_t node = 0;        // by value: the node that computes it
+  VariableUse variable;          // by reference: the variable
+  ReportPosition charReport;     // a CHAR argument that is not one character
+};
+
+// One node of a plan's tree.
+struct PlanNode {
+  NodeKind kind{};               // what it computes
+  TokenCode operation{};         // Arithmetic, Compare*, SameTruth: the operator
+  ValueType type{};              // variables: their type; NativeCall: the result type
+  std::uint16_t first = 0;       // the first operand; Concatenation, NativeCall: into links/arguments
+  std::uint16_t second = 0;      // the second operand; Concatenation, NativeCall: the count
+  bool truth = false;            // Truth: the value
+  Real number;                   // Number: the value
+  std::string_view text;         // Text: the value
+  VariableUse variable;          // the variables read
+  const NativeEntry* entry = nullptr;  // NativeCall: the function
+  ReportPosition report;         // where a failure of this node is reported
+  std::uint16_t buffer = 0;      // strings built by this node: its buffer in the plan
+  std::uint16_t call = 0;        // NativeCall: its room for argument entries and values
+};
+
+// What a plan checks before it runs: a word that names a variable of the same kind and
+// type as when the plan was made. Routines need no check: once the command file is
+// loaded, what PRC names and what kind of routine it is never change, and plans call
+// native functions only, whose records never change at all.
+struct PlanWord {
+  VariableUse variable;  // the variable the word names
+  ValueType type{};      // its type
+};
+
+struct Plan {
+  PlanKind kind{};                       // the reader it stands for
+  Plan* next = nullptr;                  // another plan beginning at the same token
+  std::vector<PlanNode> nodes;           // the tree; the root is the last node
+  std::vector<std::uint16_t> links;      // operand lists of Concatenation nodes
+  std::vector<PlanArgument> arguments;   // argument lists of NativeCall nodes
+  std::vector<PlanWord> words;           // what its words must name
+  std::vector<std::string> buffers;      // room for the strings its nodes build
+  std::vector<ArgumentEntries> entries;  // room for the argument entries of its calls
+  std::deque<std::array<ArgumentValue, 3>> values;  // room for by-value arguments, by call
+  Position end;                          // the reading position behind the expression
+  const Token* last = nullptr;           // the expression's last token
+  TokenCode lastCode{};                  // what it was read as
+  Symbol* lastRoutine = nullptr;         // the last word that named a routine, if any
+  VariableUse lastVariable;              // the last word that named a variable, if any
+};
+
+// The plans of an interpreter, and the rules to make, check and run them.
+class PlanBook {
+ public:
+  // The plan of `kind` that begins at the next token, made now when there is none for
+  // the current meaning of its words; null when the reader must read the tokens.
+  Plan* find(Interpreter& interpreter, PlanKind kind);
+  // Runs a plan; afterwards the reading position is behind the expression. A string is
+  // given as a view that holds until the next plan runs or a variable changes.
+  static Real runNumber(Interpreter& interpreter, Plan& plan);
+  static std::string_view runText(Interpreter& interpreter, Plan& plan);
+  static bool runCondition(Interpreter& interpreter, Plan& plan);
+  static std::uint64_t runPointer(Interpreter& interpreter, Plan& plan);
+  // Forgets every plan (the command file is loaded anew).
+  void clear();
+
+ private:
+  std::vector<std::unique_ptr<Plan>> plans_;  // every plan made
+};
+
+}  // namespace tarnwell
