@@ -27,9 +27,16 @@ TokenCode Interpreter::nextToken() {
 
 TokenCode Interpreter::peekToken() {
   if (errorFlag_) return TokenCode::ErrorToken;
-  // The next token of the same line is looked at where it lies.
-  if (index_ < run_->tokens.size()) {
-    const Token& token = run_->tokens[index_];
+  // The next token is looked at where it lies, on this line or the first of the lines
+  // after it that has a token.
+  const TokenRun* run = run_;
+  std::uint32_t index = index_;
+  for (std::int32_t line = lineNumber_; index >= run->tokens.size() && line < lineCount_; ++line) {
+    run = &script_.runAfter(*run, line);
+    index = 0;
+  }
+  if (index < run->tokens.size()) {
+    const Token& token = run->tokens[index];
     if (token.kind == TokenKind::Fixed) return token.code;
     if (token.kind == TokenKind::Word) return classify(*token.symbol);
   }
@@ -79,9 +86,14 @@ TokenCode Interpreter::readToken(TokenCode& code, std::string_view& text) {
       }
     }
     column_ = run_->endColumn;
+    if (lineNumber_ >= lineCount_) {
+      ++lineNumber_;
+      return code = TokenCode::EndOfFile;
+    }
+    run_ = &script_.runAfter(*run_, lineNumber_);
     ++lineNumber_;
-    if (lineNumber_ > lineCount_) return code = TokenCode::EndOfFile;
-    enterLine(lineNumber_, 1);
+    column_ = 1;
+    index_ = 0;
   }
 }
 

@@ -116,7 +116,7 @@ std::string_view ScriptText::keep(std::string text) { return texts_.emplace_back
 Position ScriptText::positionAt(std::int32_t line, std::uint16_t column) {
   Position position{line, column, nullptr, 0};
   if (line < 1 || line > lineCount()) {
-    std::unique_ptr<TokenRun>& empty = outside_[column];
+    std::unique_ptr<TokenRun>& empty = outside_[{line, column}];
     if (!empty) empty = std::make_unique<TokenRun>(TokenRun{{}, column});
     position.run = empty.get();
     return position;

@@ -50,6 +50,8 @@ struct Token {
 struct TokenRun {
   std::vector<Token> tokens;     // in reading order
   std::uint16_t endColumn = 0;   // the lexer's column once the run's tokens are read
+  // The tokens of the next line from its start, once asked for: reading goes on there.
+  mutable const TokenRun* nextLine = nullptr;
 };
 
 // A reading position: a line, the lexer's column, and the same as a place in a run.
@@ -78,6 +80,11 @@ class ScriptText {
   // The reading position at `column` of `line`, as the lexer reads on from there. A line
   // outside the file has no tokens.
   Position positionAt(std::int32_t line, std::uint16_t column);
+  // The tokens of the line after `line` (which `run` was read from), from its start.
+  const TokenRun& runAfter(const TokenRun& run, std::int32_t line) {
+    if (run.nextLine == nullptr) run.nextLine = positionAt(line + 1, 1).run;
+    return *run.nextLine;
+  }
 
  private:
   // One stored line and the runs prepared from it.
@@ -93,7 +100,7 @@ class ScriptText {
 
   SymbolTable& symbols_;                                  // where words find their names
   std::vector<Line> lines_;                               // line n at index n - 1
-  std::map<std::uint16_t, std::unique_ptr<TokenRun>> outside_;  // empty runs outside the file
+  std::map<std::pair<std::int32_t, std::uint16_t>, std::unique_ptr<TokenRun>> outside_;  // runs outside the file
   std::deque<std::string> texts_;                         // token texts not found in a line
 };
 

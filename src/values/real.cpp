@@ -66,8 +66,6 @@ Real checkedReal(double value, double error = 0.0) {
 
 Real Real::fromDouble(double value) { return checkedReal(value); }
 
-Real Real::fromInteger(std::int64_t value) { return fromDouble(static_cast<double>(value)); }
-
 Real Real::fromImage(const RealImage& image) {
   if (image[0] == 0) return Real{};
   std::uint64_t mantissa = image[5] & 0x7Fu;
@@ -98,16 +96,14 @@ RealImage Real::toImage() const {
 
 // Each operation rounds the exact result once: the double result and its exact error
 // (from the fused multiply-add or the two-sum) tell which way a halfway case lies.
-Real operator+(Real a, Real b) {
+Real Real::sumOf(Real a, Real b) {
   const double sum = a.value_ + b.value_;
   const double bPart = sum - a.value_;
   const double error = (a.value_ - (sum - bPart)) + (b.value_ - bPart);
   return checkedReal(sum, error);
 }
 
-Real operator-(Real a, Real b) { return a + (-b); }
-
-Real operator*(Real a, Real b) {
+Real Real::productOf(Real a, Real b) {
   const double product = a.value_ * b.value_;
   return checkedReal(product, std::fma(a.value_, b.value_, -product));
 }
@@ -313,7 +309,7 @@ int convertNumber(std::string_view text, Real& result) {
 
 Real realPi() { return Real::fromDouble(3.14159265358979323846); }
 
-std::int32_t truncateToInt32(Real value) {
+std::int32_t truncateLargeToInt32(Real value) {
   double wrapped = std::fmod(std::trunc(value.toDouble()), 4294967296.0);
   if (wrapped < 0.0) wrapped += 4294967296.0;
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(wrapped));

@@ -52,31 +52,4 @@ void releaseStorage(ValueType type, void* storage) {
   }
 }
 
-Real readNumber(ValueType type, const void* storage) {
-  switch (type) {
-    case ValueType::Real: return *static_cast<const Real*>(storage);
-    case ValueType::Integer: return Real::fromInteger(*static_cast<const std::int16_t*>(storage));
-    case ValueType::Word: return Real::fromInteger(*static_cast<const std::uint16_t*>(storage));
-    case ValueType::Byte: return Real::fromInteger(*static_cast<const std::uint8_t*>(storage));
-    case ValueType::LongInt: return Real::fromInteger(*static_cast<const std::int32_t*>(storage));
-    default: return Real{};
-  }
-}
-
-void storeNumber(ValueType type, void* storage, Real value) {
-  if (type == ValueType::Real) {
-    *static_cast<Real*>(storage) = value;
-    return;
-  }
-  // Integer types keep the low bits of the 32-bit truncation (two's complement wrap).
-  const auto bits = static_cast<std::uint32_t>(truncateToInt32(value));
-  switch (type) {
-    case ValueType::Integer: *static_cast<std::int16_t*>(storage) = static_cast<std::int16_t>(bits); break;
-    case ValueType::Word: *static_cast<std::uint16_t*>(storage) = static_cast<std::uint16_t>(bits); break;
-    case ValueType::Byte: *static_cast<std::uint8_t*>(storage) = static_cast<std::uint8_t>(bits); break;
-    case ValueType::LongInt: *static_cast<std::int32_t*>(storage) = static_cast<std::int32_t>(bits); break;
-    default: break;
-  }
-}
-
 }  // namespace tarnwell

@@ -28,9 +28,32 @@ void releaseStorage(ValueType type, void* storage);
 
 // A numeric variable's value as a REAL: INTEGER and LONGINT signed, WORD and BYTE
 // unsigned, all exact.
-Real readNumber(ValueType type, const void* storage);
+inline Real readNumber(ValueType type, const void* storage) {
+  switch (type) {
+    case ValueType::Real: return *static_cast<const Real*>(storage);
+    case ValueType::Integer: return Real::fromInteger(*static_cast<const std::int16_t*>(storage));
+    case ValueType::Word: return Real::fromInteger(*static_cast<const std::uint16_t*>(storage));
+    case ValueType::Byte: return Real::fromInteger(*static_cast<const std::uint8_t*>(storage));
+    case ValueType::LongInt: return Real::fromInteger(*static_cast<const std::int32_t*>(storage));
+    default: return Real{};
+  }
+}
+
 // Stores a number: REAL as it is; integer types take the value truncated toward zero
-// to 32 bits, of which they keep their low 16, 16, 8 or 32 bits.
-void storeNumber(ValueType type, void* storage, Real value);
+// to 32 bits, of which they keep their low 16, 16, 8 or 32 bits (two's complement wrap).
+inline void storeNumber(ValueType type, void* storage, Real value) {
+  if (type == ValueType::Real) {
+    *static_cast<Real*>(storage) = value;
+    return;
+  }
+  const auto bits = static_cast<std::uint32_t>(truncateToInt32(value));
+  switch (type) {
+    case ValueType::Integer: *static_cast<std::int16_t*>(storage) = static_cast<std::int16_t>(bits); break;
+    case ValueType::Word: *static_cast<std::uint16_t*>(storage) = static_cast<std::uint16_t>(bits); break;
+    case ValueType::Byte: *static_cast<std::uint8_t*>(storage) = static_cast<std::uint8_t>(bits); break;
+    case ValueType::LongInt: *static_cast<std::int32_t*>(storage) = static_cast<std::int32_t>(bits); break;
+    default: break;
+  }
+}
 
 }  // namespace tarnwell
