@@ -223,6 +223,7 @@ class Interpreter {
   void runReadLn();
 
   // --- Access for statement handlers, natives and the host ------------------------------
+  PlanBook& plans() { return plans_; }
   CodeTable& code() { return code_; }
   LabelTable& labels() { return *labels_; }
   RoutineTable& routines() { return routines_; }

@@ -146,8 +146,9 @@ void Interpreter::finishPlan(const Plan& plan) {
   if (const VariableUse& last = plan.lastVariable; last.name != nullptr) {
     currentVariable_ = last.local ? last.name->innermost : last.name->global;
   }
-  // The reader's last look went to the token behind the expression.
-  peekToken();
+  // The reader's last look went to the token behind, which it made current if it names
+  // a variable or routine.
+  if (plan.peekAfter) peekToken();
 }
 
 // PRC's record of the symbol's name, read again whenever PRC has changed since.

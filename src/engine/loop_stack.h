@@ -15,6 +15,7 @@
 namespace tarnwell {
 
 struct Symbol;
+struct Variable;
 
 // One active loop.
 struct ActiveLoop {
@@ -25,6 +26,9 @@ struct ActiveLoop {
   Real step;                     // FOR: the step
   Symbol* control = nullptr;     // FOR: the control variable's name
   std::int16_t controlLevel = 0; // FOR: the control variable's level (-1 for a global)
+  // FOR: the variable of that name and level, found when the loop began. A declaration
+  // can neither remove nor retype it while the loop is active.
+  Variable* controlVariable = nullptr;
   std::int32_t listDepth = 0;    // the statement list the head ran in (for CONTINUE)
 };
 

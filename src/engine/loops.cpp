@@ -89,11 +89,12 @@ void testWhile(Interpreter& interpreter, std::int16_t key, const ActiveLoop& loo
   leaveLoop(interpreter, key, loop, TokenCode::WhileEnd, "EndWhile (WEND) Expected");
 }
 
-// The FOR loop's control variable as it is now.
+// The FOR loop's control variable: the one of its name and level, which stays the
+// same while the loop is active.
 Variable& findControlVariable(Interpreter& interpreter, const ActiveLoop& loop) {
-  Variable* variable = SymbolTable::findVariable(*loop.control, loop.controlLevel);
-  // A declaration can neither remove nor retype the variable while its loop runs;
-  // this only guards against reading storage that is not a number.
+  Variable* variable = loop.controlVariable;
+  if (variable == nullptr) variable = SymbolTable::findVariable(*loop.control, loop.controlLevel);
+  // This only guards against reading storage that is not a number.
   if (variable == nullptr || !isNumericType(variable->type)) interpreter.reportError("Type Mismatch");
   return *variable;
 }
@@ -182,7 +183,8 @@ void Interpreter::runFor() {
   expectToken(TokenCode::Assign, ":=");
   const std::int16_t key = newLoopKey(*this);
   const Real start = evalNumeric();
-  const Variable& control = findControlVariable(*this, loop);
+  Variable& control = findControlVariable(*this, loop);
+  loop.controlVariable = &control;
   storeNumber(control.type, control.storage, start);
   readDirectionAndLimit(*this, loop);
   loop.start = position();

@@ -31,19 +31,36 @@ class PlanRun {
     const PlanNode& node = plan_.nodes[index];
     switch (node.kind) {
       case NodeKind::Number: return node.number;
+      case NodeKind::RealVariable: return variableOf(node.variable).small.real;
       case NodeKind::NumberVariable: {
         const Variable& variable = variableOf(node.variable);
         return readNumber(variable.type, variable.storage);
       }
       case NodeKind::Negate: return -number(node.first);
-      case NodeKind::Arithmetic: {
+      case NodeKind::Add: {
         const Real left = number(node.first);
         const Real right = number(node.second);
-        try {
-          return applyOperator(node.operation, left, right);
-        } catch (const RealError& error) {
-          interpreter_.reportErrorAt(node.report.line, node.report.column, error.what());
-        }
+        return checked(node, [&] { return left + right; });
+      }
+      case NodeKind::Subtract: {
+        const Real left = number(node.first);
+        const Real right = number(node.second);
+        return checked(node, [&] { return left - right; });
+      }
+      case NodeKind::Multiply: {
+        const Real left = number(node.first);
+        const Real right = number(node.second);
+        return checked(node, [&] { return left * right; });
+      }
+      case NodeKind::Divide: {
+        const Real left = number(node.first);
+        const Real right = number(node.second);
+        return checked(node, [&] { return left / right; });
+      }
+      case NodeKind::Remainder: {
+        const Real left = number(node.first);
+        const Real right = number(node.second);
+        return checked(node, [&] { return remainderOf(left, right); });
       }
       case NodeKind::Power: {
         const Real base = number(node.first);
@@ -149,6 +166,16 @@ class PlanRun {
   }
 
  private:
+  // An operation of a node, whose failure is reported where the node's report lies.
+  template <class Operation>
+  Real checked(const PlanNode& node, Operation operation) {
+    try {
+      return operation();
+    } catch (const RealError& error) {
+      interpreter_.reportErrorAt(node.report.line, node.report.column, error.what());
+    }
+  }
+
   // Computes the arguments of a native call in order, each stored by the store rule,
   // and calls the function; its failure is reported behind its last argument.
   const ResultSlots& call(const PlanNode& node) {
@@ -219,6 +246,33 @@ std::string_view PlanBook::runText(Interpreter& interpreter, Plan& plan) {
 }
 
 bool PlanBook::runCondition(Interpreter& interpreter, Plan& plan) {
+  const bool value = PlanRun(interpreter, plan).truth(rootOf(plan));
+  interpreter.finishPlan(plan);
+  return value;
+}
+
+TokenCode PlanBook::runAssignment(Interpreter& interpreter, Plan& plan) {
+  PlanRun run(interpreter, plan);
+  const Variable& target = variableOf(plan.target);
+  const std::uint16_t value = rootOf(plan);
+  switch (plan.targetType) {
+    case ValueType::String: static_cast<StringValue*>(target.storage)->assign(run.text(value)); break;
+    case ValueType::PChar: static_cast<std::string*>(target.storage)->assign(run.text(value)); break;
+    case ValueType::Char: {
+      const std::string_view text = run.text(value);
+      if (text.size() != 1) interpreter.reportErrorAt(plan.valueEnd.line, plan.valueEnd.column, "Char Value Expected");
+      *static_cast<std::uint8_t*>(target.storage) = static_cast<std::uint8_t>(text[0]);
+      break;
+    }
+    case ValueType::Boolean: *static_cast<std::uint8_t*>(target.storage) = run.truth(value) ? 1 : 0; break;
+    case ValueType::Pointer: *static_cast<std::uint64_t*>(target.storage) = run.pointer(value); break;
+    default: storeNumber(plan.targetType, target.storage, run.number(value)); break;
+  }
+  interpreter.finishPlan(plan);
+  return plan.firstCode;
+}
+
+bool PlanBook::runIfHead(Interpreter& interpreter, Plan& plan) {
   const bool value = PlanRun(interpreter, plan).truth(rootOf(plan));
   interpreter.finishPlan(plan);
   return value;

@@ -92,13 +92,19 @@ class PlanMaker {
 
   void make() {
     switch (plan_.kind) {
-      case PlanKind::Number: sum(); break;
-      case PlanKind::Text: text(); break;
+      case PlanKind::Number:
+      case PlanKind::Text:
+        // These readers end by looking at the token behind the expression.
+        plan_.kind == PlanKind::Number ? sum() : text();
+        plan_.peekAfter = true;
+        break;
       case PlanKind::Condition: condition(); break;
       case PlanKind::Pointer: pointer(); break;
+      case PlanKind::Assignment: assignment(); break;
+      case PlanKind::IfHead: ifHead(); break;
     }
-    // The reader's last look goes to the token behind the expression; the plan's does
-    // too, so that token must be one the lexer reads without a report.
+    // A last look goes to the token behind; it must be one the lexer reads without a
+    // report.
     reader_.peek();
     plan_.end = reader_.position();
   }
@@ -194,6 +200,36 @@ class PlanMaker {
     return add(node);
   }
 
+  // variable := value [;]
+  void assignment() {
+    const ReadToken target = read();
+    if (!isVariable(target.code) || target.variable->type == ValueType::Text) throw CannotPlan{};
+    plan_.firstCode = target.code;
+    plan_.target = useOf(target);
+    plan_.targetType = target.variable->type;
+    expect(TokenCode::Assign);
+    plan_.valueKind = kindOfType(plan_.targetType);
+    switch (plan_.valueKind) {
+      case PlanKind::Number: sum(); break;
+      case PlanKind::Text: text(); break;
+      case PlanKind::Pointer: pointer(); break;
+      default: condition(); break;
+    }
+    plan_.valueEnd = reader_.report();
+    plan_.peekAfter = peek().code != TokenCode::Semicolon;
+    if (!plan_.peekAfter) read();
+  }
+
+  // IF (condition) [THEN] [BEGIN]
+  void ifHead() {
+    plan_.firstCode = read().code;
+    if (plan_.firstCode != TokenCode::If) throw CannotPlan{};
+    condition();
+    if (peek().code == TokenCode::Then) read();
+    plan_.peekAfter = peek().code != TokenCode::Begin;
+    if (!plan_.peekAfter) read();
+  }
+
   // An argument of `type`, read by the reader of its type.
   std::uint16_t value(ValueType type) {
     switch (type) {
@@ -229,9 +265,13 @@ class PlanMaker {
     }
   }
   std::uint16_t arithmetic(TokenCode operation, std::uint16_t left, std::uint16_t right) {
-    const std::uint16_t node = add(NodeKind::Arithmetic, left, right);
-    plan_.nodes[node].operation = operation;
-    return node;
+    switch (operation) {
+      case TokenCode::Plus: return add(NodeKind::Add, left, right);
+      case TokenCode::Minus: return add(NodeKind::Subtract, left, right);
+      case TokenCode::Star: return add(NodeKind::Multiply, left, right);
+      case TokenCode::Slash: return add(NodeKind::Divide, left, right);
+      default: return add(NodeKind::Remainder, left, right);
+    }
   }
   // power = signed [POWER signed]
   std::uint16_t power() {
@@ -271,7 +311,8 @@ class PlanMaker {
       case TokenCode::LocalVariable:
       case TokenCode::GlobalVariable: {
         if (!isNumericType(token.variable->type)) throw CannotPlan{};
-        return variableNode(NodeKind::NumberVariable, token);
+        return variableNode(token.variable->type == ValueType::Real ? NodeKind::RealVariable : NodeKind::NumberVariable,
+                            token);
       }
       case TokenCode::RoutineName: {
         if (!isNumericType(toValueType(nativeOf(token).resultType))) throw CannotPlan{};
@@ -484,10 +525,46 @@ Plan* PlanBook::find(Interpreter& interpreter, PlanKind kind) {
   const Position at = interpreter.position();
   if (at.index >= at.run->tokens.size()) return nullptr;
   const Token& first = at.run->tokens[at.index];
-  int plans = 0;
-  for (Plan* plan = first.plan; plan != nullptr; plan = plan->next, ++plans) {
+  for (Plan* plan = first.plan; plan != nullptr; plan = plan->next) {
     if (plan->kind == kind && holds(interpreter, *plan)) return plan;
   }
+  return make(interpreter, first, kind);
+}
+
+Plan* PlanBook::findStatement(Interpreter& interpreter) {
+  // The statement's first token: the next one, on this line or a later one.
+  const Position at = interpreter.position();
+  const TokenRun* run = at.run;
+  std::uint32_t index = at.index;
+  for (std::int32_t line = at.line; index >= run->tokens.size() && line < interpreter.lineCount(); ++line) {
+    run = &interpreter.script().runAfter(*run, line);
+    index = 0;
+  }
+  if (index >= run->tokens.size()) return nullptr;
+  const Token& first = run->tokens[index];
+  if (first.kind != TokenKind::Word) return nullptr;
+  for (Plan* plan = first.plan; plan != nullptr; plan = plan->next) {
+    if ((plan->kind == PlanKind::Assignment || plan->kind == PlanKind::IfHead) && holds(interpreter, *plan)) return plan;
+  }
+  // Of the reserved words only IF begins a statement with a plan.
+  const TokenCode reserved = first.symbol->reservedCode;
+  if (reserved != TokenCode::UnknownIdentifier && reserved != TokenCode::If) return nullptr;
+  Variable* variable = nullptr;
+  const TokenCode code = interpreter.wordCode(*first.symbol, variable);
+  PlanKind kind{};
+  if (code == TokenCode::LocalVariable || code == TokenCode::GlobalVariable) {
+    kind = PlanKind::Assignment;
+  } else if (code == TokenCode::If) {
+    kind = PlanKind::IfHead;
+  } else {
+    return nullptr;
+  }
+  return make(interpreter, first, kind);
+}
+
+Plan* PlanBook::make(Interpreter& interpreter, const Token& first, PlanKind kind) {
+  int plans = 0;
+  for (const Plan* plan = first.plan; plan != nullptr; plan = plan->next) ++plans;
   if ((first.planRefusals & refusalBit(kind)) != 0 || plans >= mostPlansAtOneToken) return nullptr;
   auto plan = std::make_unique<Plan>();
   plan->kind = kind;

@@ -42,15 +42,27 @@ class Interpreter;
 struct Symbol;
 struct Variable;
 
-// The reader a plan stands for.
-enum class PlanKind : std::uint8_t { Number, Text, Condition, Pointer };
+// What a plan stands for: a reader of expressions, or a whole statement.
+enum class PlanKind : std::uint8_t {
+  Number,      // evalNumeric
+  Text,        // evalString
+  Condition,   // readCondition
+  Pointer,     // evalPointer
+  Assignment,  // variable := value [;]
+  IfHead,      // IF (condition) [THEN] [BEGIN], up to the statements of the branches
+};
 
 // What a node of a plan computes.
 enum class NodeKind : std::uint8_t {
   Number,           // a number literal
-  NumberVariable,   // a numeric variable's value
+  RealVariable,     // a REAL variable's value
+  NumberVariable,   // the value of a variable of an integer type
   Negate,           // - first
-  Arithmetic,       // first op second: + - * / %
+  Add,              // first + second
+  Subtract,         // first - second
+  Multiply,         // first * second
+  Divide,           // first / second
+  Remainder,        // first % second
   Power,            // first POWER second
   Text,             // a string literal
   TextVariable,     // a STRING, PCHAR or CHAR variable as a string
@@ -129,9 +141,15 @@ struct Plan {
   std::vector<std::string> buffers;      // room for the strings its nodes build
   std::vector<ArgumentEntries> entries;  // room for the argument entries of its calls
   std::deque<std::array<ArgumentValue, 3>> values;  // room for by-value arguments, by call
+  PlanKind valueKind{};                  // statements: the reader of their value
+  VariableUse target;                    // Assignment: the variable assigned to
+  ValueType targetType{};                // Assignment: its type
+  ReportPosition valueEnd;               // Assignment: where a CHAR of another length is reported
+  TokenCode firstCode{};                 // statements: what their first token was read as
   Position end;                          // the reading position behind the expression
   const Token* last = nullptr;           // the expression's last token
   TokenCode lastCode{};                  // what it was read as
+  bool peekAfter = false;                // the reader's last act was a look at the next token
   Symbol* lastRoutine = nullptr;         // the last word that named a routine, if any
   VariableUse lastVariable;              // the last word that named a variable, if any
 };
@@ -142,6 +160,13 @@ class PlanBook {
   // The plan of `kind` that begins at the next token, made now when there is none for
   // the current meaning of its words; null when the reader must read the tokens.
   Plan* find(Interpreter& interpreter, PlanKind kind);
+  // The plan of the statement that begins at the next token (an assignment, an IF), made
+  // now when there is none for the current meaning of its words; null otherwise.
+  Plan* findStatement(Interpreter& interpreter);
+  // Runs an assignment's plan; gives the code of the statement's first token.
+  static TokenCode runAssignment(Interpreter& interpreter, Plan& plan);
+  // Runs the plan of an IF's head; gives its condition.
+  static bool runIfHead(Interpreter& interpreter, Plan& plan);
   // Runs a plan; afterwards the reading position is behind the expression. A string is
   // given as a view that holds until the next plan runs or a variable changes.
   static Real runNumber(Interpreter& interpreter, Plan& plan);
@@ -152,6 +177,10 @@ class PlanBook {
   void clear();
 
  private:
+  // Makes a plan of `kind` beginning at `first` (the next token), unless that was found
+  // impossible there before.
+  Plan* make(Interpreter& interpreter, const Token& first, PlanKind kind);
+
   std::vector<std::unique_ptr<Plan>> plans_;  // every plan made
 };
 

@@ -9,6 +9,7 @@ namespace tarnwell {
 namespace {
 
 void dispatchStatement(Interpreter& interpreter, TokenCode first);
+TokenCode runStatementPlan(Interpreter& interpreter, Plan& plan);
 
 }  // namespace
 
@@ -20,8 +21,13 @@ void Interpreter::runStatements(TokenSet stop) {
     ~ListDepth() { --depth; }
   } listDepth{++listDepth_};
   for (;;) {
-    const TokenCode first = nextToken();
-    dispatchStatement(*this, first);
+    TokenCode first{};
+    if (Plan* plan = plans_.findStatement(*this)) {
+      first = runStatementPlan(*this, *plan);
+    } else {
+      first = nextToken();
+      dispatchStatement(*this, first);
+    }
     if (resumeDepth_ >= 0) {
       if (listDepth_ > resumeDepth_) return;
       resumeDepth_ = -1;
@@ -92,11 +98,8 @@ void runRoutineStatement(Interpreter& interpreter) {
   interpreter.invokeRoutine();
 }
 
-// IF (condition) [THEN] [BEGIN] statements [ELSE statements] ENDIF
-void runIf(Interpreter& interpreter) {
-  const bool condition = interpreter.readCondition();
-  if (interpreter.peekToken() == TokenCode::Then) interpreter.nextToken();
-  if (interpreter.peekToken() == TokenCode::Begin) interpreter.nextToken();
+// The branches of an IF whose head has been read: statements [ELSE statements] ENDIF
+void runIfBranches(Interpreter& interpreter, bool condition) {
   const std::int16_t levelAtStart = interpreter.scopeLevel();
   if (condition) {
     interpreter.runStatements({TokenCode::Else, TokenCode::EndIf});
@@ -113,6 +116,21 @@ void runIf(Interpreter& interpreter) {
   }
   // Also a branch that runs or is skipped to the end of the file lacks its ENDIF.
   if (interpreter.tokenCode() != TokenCode::EndIf) interpreter.reportError("Endif Expected");
+}
+
+// IF (condition) [THEN] [BEGIN] statements [ELSE statements] ENDIF
+void runIf(Interpreter& interpreter) {
+  const bool condition = interpreter.readCondition();
+  if (interpreter.peekToken() == TokenCode::Then) interpreter.nextToken();
+  if (interpreter.peekToken() == TokenCode::Begin) interpreter.nextToken();
+  runIfBranches(interpreter, condition);
+}
+
+// A statement run from its plan: an assignment, or an IF whose branches follow.
+TokenCode runStatementPlan(Interpreter& interpreter, Plan& plan) {
+  if (plan.kind == PlanKind::Assignment) return PlanBook::runAssignment(interpreter, plan);
+  runIfBranches(interpreter, PlanBook::runIfHead(interpreter, plan));
+  return TokenCode::If;
 }
 
 }  // namespace
