@@ -133,6 +133,9 @@ class Interpreter {
   void runStatements(TokenSet stop);
   // Passes over tokens without executing them, counting openers and closers.
   void skipTokens(TokenSet stop, TokenSet openers, TokenSet closers);
+  // The next token as the lexer would read it, where it lies on this line or a later
+  // one; null when a line with a remark that runs on or the end of the file comes first.
+  const Token* nextTokenAhead();
   std::int16_t scopeLevel() const { return scopeLevel_; }
   std::int16_t loopCounter() const { return loopCounter_; }
   void setLoopCounter(std::int16_t value) { loopCounter_ = value; }
@@ -243,6 +246,7 @@ class Interpreter {
   void clearScript();
   void checkLabel(std::string_view line);
   void checkRoutineHeader(std::string_view line);
+  void skipTokensOnce(TokenSet stop, TokenSet openers, TokenSet closers);
   void callCommandFileRoutine(Symbol& name, const RoutineRecord& routine);
   void prepareHeader(Symbol& name);
   void readResultValue();

@@ -25,20 +25,23 @@ TokenCode Interpreter::nextToken() {
   return readToken(tokenCode_, tokenText_);
 }
 
-TokenCode Interpreter::peekToken() {
-  if (errorFlag_) return TokenCode::ErrorToken;
-  // The next token is looked at where it lies, on this line or the first of the lines
-  // after it that has a token.
+const Token* Interpreter::nextTokenAhead() {
   const TokenRun* run = run_;
   std::uint32_t index = index_;
   for (std::int32_t line = lineNumber_; index >= run->tokens.size() && line < lineCount_; ++line) {
     run = &script_.runAfter(*run, line);
     index = 0;
   }
-  if (index < run->tokens.size()) {
-    const Token& token = run->tokens[index];
-    if (token.kind == TokenKind::Fixed) return token.code;
-    if (token.kind == TokenKind::Word) return classify(*token.symbol);
+  return index < run->tokens.size() ? &run->tokens[index] : nullptr;
+}
+
+TokenCode Interpreter::peekToken() {
+  if (errorFlag_) return TokenCode::ErrorToken;
+  // The next token is looked at where it lies, on this line or the first of the lines
+  // after it that has a token.
+  if (const Token* token = nextTokenAhead(); token != nullptr) {
+    if (token->kind == TokenKind::Fixed) return token->code;
+    if (token->kind == TokenKind::Word) return classify(*token->symbol);
   }
   const Position saved = position();
   TokenCode code = tokenCode_;

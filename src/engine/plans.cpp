@@ -580,6 +580,15 @@ Plan* PlanBook::make(Interpreter& interpreter, const Token& first, PlanKind kind
   return first.plan;
 }
 
-void PlanBook::clear() { plans_.clear(); }
+void PlanBook::keepSkip(const Token& first, const KnownSkip& skip) {
+  KnownSkip& kept = skips_.emplace_back(skip);
+  kept.next = first.skips;
+  first.skips = &kept;
+}
+
+void PlanBook::clear() {
+  plans_.clear();
+  skips_.clear();
+}
 
 }  // namespace tarnwell

@@ -154,6 +154,21 @@ struct Plan {
   VariableUse lastVariable;              // the last word that named a variable, if any
 };
 
+// Where a skip (skipTokens) that began at a token ended: skipping reads tokens only
+// for their kinds, and the kind of a token is that of its text (the words it stops at are
+// reserved words), so a skip from the same token with the same sets ends at the same
+// place, however often it is made. A skip that met a token the lexer reports is never
+// kept: it ended the program.
+struct KnownSkip {
+  TokenSet stop;                 // the skip's stop set
+  TokenSet openers;              // its openers
+  TokenSet closers;              // its closers
+  Position end;                  // the reading position where it ended
+  const Token* last = nullptr;   // the last token it read
+  TokenCode code{};              // the code it ended with (a stop word, a closer, EndOfFile)
+  KnownSkip* next = nullptr;     // another skip from the same token
+};
+
 // The plans of an interpreter, and the rules to make, check and run them.
 class PlanBook {
  public:
@@ -173,6 +188,8 @@ class PlanBook {
   static std::string_view runText(Interpreter& interpreter, Plan& plan);
   static bool runCondition(Interpreter& interpreter, Plan& plan);
   static std::uint64_t runPointer(Interpreter& interpreter, Plan& plan);
+  // Keeps where a skip that began at `first` ended.
+  void keepSkip(const Token& first, const KnownSkip& skip);
   // Forgets every plan (the command file is loaded anew).
   void clear();
 
@@ -182,6 +199,7 @@ class PlanBook {
   Plan* make(Interpreter& interpreter, const Token& first, PlanKind kind);
 
   std::vector<std::unique_ptr<Plan>> plans_;  // every plan made
+  std::deque<KnownSkip> skips_;               // every skip kept
 };
 
 }  // namespace tarnwell

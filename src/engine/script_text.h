@@ -23,6 +23,7 @@ namespace tarnwell {
 struct Symbol;
 class SymbolTable;
 struct Plan;
+struct KnownSkip;
 
 // How the lexer turns a prepared token into the current token.
 enum class TokenKind : std::uint8_t {
@@ -42,6 +43,7 @@ struct Token {
   Symbol* symbol = nullptr;           // Word: the name it stands for
   Real number;                        // number literal: its value (zero when it does not convert)
   mutable Plan* plan = nullptr;       // plans of expressions that begin here
+  mutable KnownSkip* skips = nullptr; // where skips that begin here have ended
   mutable std::uint8_t planRefusals = 0;  // by plan kind (a bit each): no plan can be made here
 };
 

@@ -140,6 +140,26 @@ void Interpreter::skipTokens(TokenSet stop, TokenSet openers, TokenSet closers) 
       tokenCode_ == TokenCode::ErrorToken) {
     return;
   }
+  const Token* first = nextTokenAhead();
+  if (first != nullptr) {
+    for (const KnownSkip* skip = first->skips; skip != nullptr; skip = skip->next) {
+      if (skip->stop == stop && skip->openers == openers && skip->closers == closers) {
+        jumpTo(skip->end);
+        tokenCode_ = skip->code;
+        tokenText_ = skip->last->text;
+        lastToken_ = skip->last;
+        return;
+      }
+    }
+  }
+  skipTokensOnce(stop, openers, closers);
+  if (first != nullptr && tokenCode_ != TokenCode::ErrorToken && lastToken_ != nullptr) {
+    plans_.keepSkip(*first, {stop, openers, closers, position(), lastToken_, tokenCode_});
+  }
+}
+
+// skipTokens by reading the tokens.
+void Interpreter::skipTokensOnce(TokenSet stop, TokenSet openers, TokenSet closers) {
   int depth = 0;
   for (;;) {
     const TokenCode token = nextToken();

@@ -108,6 +108,9 @@ class TokenSet {
     const auto bit = static_cast<unsigned>(code);
     return bit < 128 && (bits_[bit / 64] >> (bit % 64) & 1U) != 0;
   }
+  friend constexpr bool operator==(const TokenSet& a, const TokenSet& b) {
+    return a.bits_[0] == b.bits_[0] && a.bits_[1] == b.bits_[1];
+  }
 
  private:
   std::uint64_t bits_[2] = {0, 0};
