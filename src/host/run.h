@@ -46,10 +46,23 @@ void showHostError(HostState& state, HostFrontEnd& frontEnd, std::string_view me
 // build was configured to install to.
 std::string dataDirectory();
 
+// Where the command file a name stands for was looked for, and what was found.
+struct CommandFileSearch {
+  std::string fileName;             // the file name looked for, ".twl" added to a name without "."
+  std::vector<std::string> places;  // the directories searched, absolute, in order, each once
+  std::string path;                 // the command file found; empty when there is none
+};
+
 // The command file a name stands for: ".twl" appended when the name holds no ".", then
-// looked up as given, in the program's directory and in the installed data directory.
-// Empty when none exists.
-std::string findCommandFile(const std::string& name);
+// looked up as given (in the current directory for a bare name), in the program's
+// directory and in the installed data directory. In each place the exact name comes
+// first; else a file whose name differs only in the case of its letters is taken, so
+// that "dir" finds the shipped DIR.TWL.
+CommandFileSearch findCommandFile(const std::string& name);
+
+// The host error for a command file found nowhere: the name as typed and every place
+// that was searched.
+std::string missingCommandFileMessage(const std::string& name, const CommandFileSearch& search);
 
 // How a run ended: the program's exit code, and what is still to be told about it.
 struct RunOutcome {

@@ -109,8 +109,8 @@ void RunTests::missingCommandFileIsReportedOnce() {
   run.press("okButton1");
   QCOMPARE(run.prompts.boxes.size(), std::size_t{1});
   QCOMPARE(run.prompts.boxes[0].caption, QString("Tarnwell Error"));
-  QVERIFY2(run.prompts.boxes[0].text.startsWith("Command File ") &&
-               run.prompts.boxes[0].text.endsWith("/missing.twl not found!"),
+  QVERIFY2(run.prompts.boxes[0].text.startsWith("Command File missing not found! (looked for missing.twl in " +
+                                                 run.directory.path() + "/, "),
            qPrintable(run.prompts.boxes[0].text));
   QVERIFY(!run.shell.console().hasOpened());
   // A run that starts clears the stop flag; the next failure is shown again.

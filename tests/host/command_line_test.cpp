@@ -78,9 +78,10 @@ TEST(TarnwellProgram, ExitCodesAndMessages) {
       {{"--version"}, 0, "tarnwell ", ""},
       {{"--help"}, 0, "Usage: tarnwell [OPTIONS] [COMMANDFILE [ENTRY ...]]\n", ""},
       {{"--no-such-option"}, 2, "", "tarnwell: unknown option --no-such-option\n" + usageHint},
-      {{"missing"}, 1, "", "Tarnwell Error: Command File " + programFolder + "missing.twl not found!\n"},
       {{"hookless"}, 1, "", "Tarnwell Error: Command File hookless.twl does not include a processFile procedure!\n"},
       {{"halting", "empty"}, 0, "Collected 0 files to process.\n", ""},
+      // The shipped DIR.TWL, found in the program's directory by a name in other case.
+      {{"dir", "empty"}, 0, "Collected 0 files to process.\n", ""},
       {{}, 0, "Collected 0 files to process.\n", ""},
   };
   for (const ProgramCase& test : cases) {
@@ -91,6 +92,11 @@ TEST(TarnwellProgram, ExitCodesAndMessages) {
     EXPECT_TRUE(process.outputText.starts_with(test.outputStart)) << process.outputText;
     EXPECT_EQ(process.errorText, test.error);
   }
+  testing::ProgramProcess missing({"missing"}, tree.root());
+  EXPECT_EQ(missing.finish(), 1);
+  EXPECT_TRUE(missing.errorText.starts_with("Tarnwell Error: Command File missing not found! (looked for "
+                                            "missing.twl in " + tree.root() + ", " + programFolder + ", "))
+      << missing.errorText;
 }
 
 // Ctrl-C while the first of three files waits for input: "User Abort" at once, the

@@ -101,7 +101,10 @@ TEST_F(FilePassTest, HostErrorsAreShownOnceUntilARunStarts) {
   EXPECT_EQ(run(frontEnd, "script/missing"), ExitCode::HostError);
   EXPECT_EQ(run(frontEnd, "script/hookless.twl"), ExitCode::HostError);
   ASSERT_EQ(frontEnd.errors.size(), 1u);
-  EXPECT_EQ(frontEnd.errors[0], "Command File " + programDirectory() + "missing.twl not found!");
+  EXPECT_TRUE(frontEnd.errors[0].starts_with("Command File " + tree_.path("script/missing") +
+                                             " not found! (looked for missing.twl in " +
+                                             tree_.path("script/") + ", " + programDirectory() + ", "))
+      << frontEnd.errors[0];
   EXPECT_TRUE(console_.output.empty());
 
   EXPECT_EQ(run(frontEnd), ExitCode::Success);
