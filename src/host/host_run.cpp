@@ -213,7 +213,7 @@ void Run::execute(const std::vector<std::string>& entries) {
     ~ActiveRun() { active = false; }
   } activeRun{state_.runActive};
   collectEntries(entries);
-  reportCount();
+  if (state_.countReport == CountReport::Written) reportCount();
   runFilePass();
 }
 

@@ -25,6 +25,9 @@ class HostFrontEnd {
   virtual void showProgress(int percent) = 0;
 };
 
+// Whether a run writes "Collected N files to process." before its pass.
+enum class CountReport : bool { Written, LeftOut };
+
 // Host state that lives as long as the program.
 struct HostState {
   // Set when the host error box has been shown (also by Cancel and Ctrl-C); cleared
@@ -35,6 +38,8 @@ struct HostState {
   // True from the moment a run clears the stop flag until its pass has ended, so that
   // an interrupt knows whether there is a run to cancel.
   std::atomic<bool> runActive{false};
+  // Left out with -q, for pipelines that want only the command file's own output.
+  CountReport countReport = CountReport::Written;
 };
 
 // Shows `message` in the front end's host error box unless the stop flag is set, then

@@ -20,12 +20,12 @@
 namespace tarnwell {
 namespace {
 
-CommandLineOptions parse(std::vector<std::string> words) {
+CommandLineOptions parse(std::vector<std::string> words, ProgramKind program = ProgramKind::CommandLine) {
   words.insert(words.begin(), "tarnwell");
   std::vector<char*> arguments;
   for (std::string& word : words) arguments.push_back(word.data());
   arguments.push_back(nullptr);
-  return parseCommandLine(static_cast<int>(words.size()), arguments.data());
+  return parseCommandLine(static_cast<int>(words.size()), arguments.data(), program);
 }
 
 TEST(CommandLine, OperandsBecomeCommandFileAndEntries) {
@@ -38,8 +38,9 @@ TEST(CommandLine, OperandsBecomeCommandFileAndEntries) {
       {{"count"}, "count", {}},
       {{"count", "src", "/R", "*.txt", "/r"}, "count", {"src /R", "*.txt /r"}},
       {{"count", "src /R", "docs"}, "count", {"src /R", "docs"}},
-      {{"count", "--help", "-x"}, "count", {"--help", "-x"}},
-      {{"--", "-odd-name"}, "-odd-name", {}},
+      {{"--", "-odd-name", "-e"}, "-odd-name", {"-e"}},
+      {{"-q", "count", "--", "-x", "/R", "--"}, "count", {"-x /R", "--"}},
+      {{"count", "a", "--", "--help"}, "count", {"a", "--help"}},
   };
   for (const auto& test : cases) {
     const CommandLineOptions options = parse(test.words);
@@ -52,12 +53,26 @@ TEST(CommandLine, OperandsBecomeCommandFileAndEntries) {
 TEST(CommandLine, OptionsAndUsageErrors) {
   EXPECT_EQ(parse({"--help"}).action, CommandAction::Help);
   EXPECT_EQ(parse({"-V"}).action, CommandAction::Version);
-  EXPECT_EQ(parse({"--bogus"}).action, CommandAction::UsageError);
-  EXPECT_EQ(parse({"-q", "count"}).action, CommandAction::UsageError);
-  EXPECT_EQ(parse({"count", "/R"}).action, CommandAction::UsageError);
-  const CommandLineOptions gui = parse({"--gui", "count", "src", "/R"});
+  EXPECT_EQ(parse({"-q", "count"}).countReport, CountReport::LeftOut);
+  EXPECT_EQ(parse({"count"}).countReport, CountReport::Written);
+  // An option word among the entries would otherwise be a mask that matches nothing.
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+           {"--bogus"}, {"count", "/R"}, {"count", "-r"}, {"count", "src", "--recursive"},
+           {"count", "src", "/R", "-x"}, {"count", "-q"}, {"--gui"}}) {
+    const CommandLineOptions options = parse(words, words[0] == "--gui" ? ProgramKind::Desktop : ProgramKind::CommandLine);
+    EXPECT_EQ(options.action, CommandAction::UsageError) << words.back();
+  }
+  EXPECT_EQ(parse({"count", "-r"}).error,
+            "-r: an option after the command file (options go before it; an entry that begins with - "
+            "goes after --)");
+  const CommandLineOptions gui = parse({"-q", "--gui", "count", "src", "/R"});
   EXPECT_EQ(gui.action, CommandAction::Gui);
-  EXPECT_EQ(gui.guiArguments, (std::vector<std::string>{"count", "src", "/R"}));
+  EXPECT_EQ(gui.guiArguments, (std::vector<std::string>{"-q", "count", "src", "/R"}));
+  const CommandLineOptions desktop = parse({"--screenshot", "pictures", "-q", "dir", "src", "/R"}, ProgramKind::Desktop);
+  EXPECT_EQ(desktop.action, CommandAction::Run);
+  EXPECT_EQ(desktop.screenshotDirectory, "pictures");
+  EXPECT_EQ(desktop.entries, (std::vector<std::string>{"src /R"}));
+  EXPECT_EQ(parse({"--screenshot"}, ProgramKind::Desktop).error, "option --screenshot needs an argument");
 }
 
 struct ProgramCase {
@@ -71,6 +86,9 @@ TEST(TarnwellProgram, ExitCodesAndMessages) {
   const testing::TemporaryTree tree{"empty/"};
   tree.add("hookless.twl", "PROCEDURE afterDir\nENDPROC\n");
   tree.add("halting.twl", "PROCEDURE beforeFilePass\n  HALT\nENDPROC\nPROCEDURE processFile\nENDPROC\n");
+  tree.add("hello.twl", "PROCEDURE beforeFilePass\n  WRITELN('hello')\nENDPROC\nPROCEDURE processFile\nENDPROC\n");
+  const std::string optionAfterCommandFile =
+      ": an option after the command file (options go before it; an entry that begins with - goes after --)\n";
   const std::string usageHint = "Try 'tarnwell --help' for more information.\n";
   const std::string program = testing::programPath();
   const std::string programFolder = program.substr(0, program.rfind('/') + 1);
@@ -80,6 +98,9 @@ TEST(TarnwellProgram, ExitCodesAndMessages) {
       {{"--no-such-option"}, 2, "", "tarnwell: unknown option --no-such-option\n" + usageHint},
       {{"hookless"}, 1, "", "Tarnwell Error: Command File hookless.twl does not include a processFile procedure!\n"},
       {{"halting", "empty"}, 0, "Collected 0 files to process.\n", ""},
+      {{"-q", "hello", "empty"}, 0, "hello\n", ""},
+      {{"hello", "empty", "-r"}, 2, "", "tarnwell: -r" + optionAfterCommandFile + usageHint},
+      {{"hello", "empty", "/R", "--recursive"}, 2, "", "tarnwell: --recursive" + optionAfterCommandFile + usageHint},
       // The shipped DIR.TWL, found in the program's directory by a name in other case.
       {{"dir", "empty"}, 0, "Collected 0 files to process.\n", ""},
       {{}, 0, "Collected 0 files to process.\n", ""},
