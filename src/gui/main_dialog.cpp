@@ -203,7 +203,14 @@ void MainDialog::browse() {
 
 void MainDialog::add() { addEntry(ui_->entryField102->text()); }
 
-void MainDialog::deleteEntry() { qDeleteAll(ui_->fileList104->selectedItems()); }
+// No entry stays selected: the list would select the neighbour that moved into the
+// place, and a second Delete would remove that one too.
+void MainDialog::deleteEntry() {
+  QListWidget* list = ui_->fileList104;
+  qDeleteAll(list->selectedItems());
+  list->setCurrentItem(nullptr);
+  list->clearSelection();
+}
 
 void MainDialog::copyEntry() {
   if (const QListWidgetItem* item = ui_->fileList104->currentItem()) ui_->entryField102->setText(item->text());
