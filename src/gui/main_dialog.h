@@ -35,6 +35,8 @@ class MainDialog : public QDialog, public HostFrontEnd {
 
   void showHostErrorBox(std::string_view message) override;
   void showProgress(int percent) override;
+  // Writes the warning into the console window, where the run's output goes.
+  void showMissingEntry(std::string_view entry) override;
 
   // Adds `name` to the command box (when it is not there) and selects it.
   void selectCommandFile(const QString& name);

@@ -1,6 +1,9 @@
 #include "host/host_run.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "host/paths.h"
 
@@ -23,6 +26,13 @@ std::size_t optionStart(std::string_view text) {
 std::string_view trimmedRight(std::string_view text) {
   const std::size_t last = text.find_last_not_of(blanks);
   return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+}
+
+// True when nothing of that path exists; an unreadable directory on the way does not
+// count, since the entry may well be right.
+bool namesNothing(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 constexpr std::array<std::string_view, 5> hookNames{
@@ -92,15 +102,21 @@ std::uint16_t Run::addMask(std::string_view mask) {
   return state_.maskCounter;
 }
 
+// An entry without wildcards that names nothing is most likely mistyped, and is told
+// of; a mask that matches nothing is not (a directory without such files is common).
 void Run::walkCurrentMask() {
   const MaskRecord& mask = masks_.current();
   const Recursion recursion = mask.recursive != 0 ? Recursion::Yes : Recursion::No;
+  std::size_t found = 0;
   walkFiles(
       mask.mask.view(),
-      [this](const std::string& directory, const FoundEntry& entry) {
+      [this, &found](const std::string& directory, const FoundEntry& entry) {
+        ++found;
         storeFoundFile(directory, entry);
       },
       recursion, &state_.stopFlag);
+  const std::string_view text = mask.mask.view();
+  if (found == 0 && !hasWildcards(text) && namesNothing(expandPath(text))) frontEnd_.showMissingEntry(text);
 }
 
 void Run::collectFiles() {

@@ -92,6 +92,10 @@ bool reportUnwrittenFiles(ProgramState& program, HostFrontEnd& frontEnd) {
 
 }  // namespace
 
+std::string missingEntryMessage(std::string_view entry) {
+  return "no such file or directory: " + std::string(entry);
+}
+
 void showHostError(HostState& state, HostFrontEnd& frontEnd, std::string_view message) {
   if (state.stopFlag) return;
   frontEnd.showHostErrorBox(message);

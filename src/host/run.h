@@ -23,7 +23,13 @@ class HostFrontEnd {
   virtual void showHostErrorBox(std::string_view message) = 0;
   // Receives the percentage of the pass once per file, before the file's hooks run.
   virtual void showProgress(int percent) = 0;
+  // Tells of an entry of the file list that names no file or directory (`entry` as
+  // typed, less its /R), as the collection reaches it; the run goes on.
+  virtual void showMissingEntry(std::string_view entry) = 0;
 };
+
+// The warning about an entry that names nothing.
+std::string missingEntryMessage(std::string_view entry);
 
 // Whether a run writes "Collected N files to process." before its pass.
 enum class CountReport : bool { Written, LeftOut };

@@ -99,6 +99,9 @@ TEST(TarnwellProgram, ExitCodesAndMessages) {
       {{"hookless"}, 1, "", "Tarnwell Error: Command File hookless.twl does not include a processFile procedure!\n"},
       {{"halting", "empty"}, 0, "Collected 0 files to process.\n", ""},
       {{"-q", "hello", "empty"}, 0, "hello\n", ""},
+      {{"hello", "nosuch", "*.none", "gone", "/R"}, 0, "Collected 0 files to process.\nhello\n",
+       "tarnwell: no such file or directory: nosuch\ntarnwell: no such file or directory: gone\n"},
+      {{"hello", "--", "-r"}, 0, "Collected 0 files to process.\nhello\n", "tarnwell: no such file or directory: -r\n"},
       {{"hello", "empty", "-r"}, 2, "", "tarnwell: -r" + optionAfterCommandFile + usageHint},
       {{"hello", "empty", "/R", "--recursive"}, 2, "", "tarnwell: --recursive" + optionAfterCommandFile + usageHint},
       // The shipped DIR.TWL, found in the program's directory by a name in other case.

@@ -24,9 +24,15 @@ class RecordingFrontEnd : public HostFrontEnd {
     progress.push_back(percent);
     if (static_cast<int>(progress.size()) == stopAt_) state_.stopFlag = true;
   }
+  void showMissingEntry(std::string_view entry) override {
+    missing.emplace_back(entry);
+    if (stopAtMissingEntry) state_.stopFlag = true;
+  }
 
-  std::vector<int> progress;        // every percentage shown
-  std::vector<std::string> errors;  // every host error shown
+  std::vector<int> progress;         // every percentage shown
+  std::vector<std::string> errors;   // every host error shown
+  std::vector<std::string> missing;  // every entry told of as naming nothing
+  bool stopAtMissingEntry = false;   // the stop comes with the first missing entry
 
  private:
   HostState& state_;
@@ -61,6 +67,20 @@ TEST_F(FilePassTest, StopDuringTheSecondFileStillProcessesTheThird) {
   EXPECT_EQ(console_.output, "Collected 5 files to process.\nbeforeFilePass\na\nb\nc\nafterDir\n");
   EXPECT_EQ(frontEnd.progress, (std::vector<int>{20, 40, 60}));
   EXPECT_TRUE(frontEnd.errors.empty());
+}
+
+// Entries without wildcards that name nothing are told of as typed, in their order, and
+// the run goes on; a mask that matches nothing and a name in other case are no such entry.
+TEST_F(FilePassTest, EntriesThatNameNothingAreToldOf) {
+  RecordingFrontEnd frontEnd(state_, 0);
+  const std::vector<std::string> entries{tree_.path("files/none"), tree_.path("files/*.none"),
+                                         tree_.path("files/A.TXT"), tree_.path("gone") + " /R",
+                                         tree_.path("files/b.txt/deeper")};
+  EXPECT_EQ(runCommandFile(program_, state_, frontEnd, tree_.path("script/trace"), entries).exitCode,
+            ExitCode::Success);
+  EXPECT_EQ(frontEnd.missing, (std::vector<std::string>{tree_.path("files/none"), tree_.path("gone"),
+                                                        tree_.path("files/b.txt/deeper")}));
+  EXPECT_EQ(console_.output, "Collected 1 files to process.\nbeforeFilePass\na\nafterDir\nafterFilePass\n");
 }
 
 TEST_F(FilePassTest, AWholePassReportsEveryPercentage) {
