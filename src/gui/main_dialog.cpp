@@ -172,8 +172,9 @@ void MainDialog::runGuarded(const std::string& name) {
 
 void MainDialog::abortOrClose() {
   if (ended_) return;
-  if (busy_) return showHostError(state_, *this, "User Abort");
-  endProgram(0);
+  if (!busy_) return endProgram(0);
+  showHostError(state_, *this, "User Abort");
+  emit runCancelled();
 }
 
 void MainDialog::endProgram(int exitCode) {

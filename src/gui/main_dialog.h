@@ -59,6 +59,8 @@ class MainDialog : public QDialog, public HostFrontEnd {
  signals:
   // A run is about to load its command file.
   void runStarting();
+  // Cancel has asked the running command file to stop: a console read that waits ends.
+  void runCancelled();
   // The program has ended: Cancel while idle (0), HALT (0) or a script error (100).
   void programEnded(int exitCode);
 

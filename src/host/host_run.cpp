@@ -128,7 +128,8 @@ void Run::collectFiles() {
     masks_.next();
     walkCurrentMask();
   }
-  // The last mask is walked whatever the stop flag says.
+  // A stop ends the collection here: the user does not wait for the rest of the tree.
+  if (state_.stopFlag) return;
   masks_.shift();
   walkCurrentMask();
 }
@@ -143,7 +144,7 @@ void Run::collectEntries(const std::vector<std::string>& entries) {
     return;
   }
   const std::span<const std::string> all(entries);
-  for (std::size_t start = 0; start < all.size() && (start == 0 || !state_.stopFlag); start += masksAtOnce) {
+  for (std::size_t start = 0; start < all.size() && !state_.stopFlag; start += masksAtOnce) {
     masks_.clear();
     addEntries(all.subspan(start, std::min(masksAtOnce, all.size() - start)));
     collectFiles();
@@ -185,12 +186,14 @@ std::string Run::currentPath() {
   return path;
 }
 
+// After a stop no hook is called any more; the one that was running has ended. A
+// destructive command file must not act on one more file the user tried to keep.
 void Run::callHook(Hook hook, bool wanted) {
-  if (wanted && hooks_.has(hook)) interpreter_->callRoutine(hookName(hook));
+  if (wanted && !state_.stopFlag && hooks_.has(hook)) interpreter_->callRoutine(hookName(hook));
 }
 
 void Run::runFilePass() {
-  callHook(Hook::BeforeFilePass, !state_.stopFlag);
+  callHook(Hook::BeforeFilePass);
   fileCounter_ = 0;
   files_.countRecords();
   passSize_ = files_.recordCount();
@@ -202,11 +205,12 @@ void Run::runFilePass() {
     files_.next();
     fileStep();
   }
-  // The file already read ahead is handed on even when the pass was stopped.
+  // A stopped pass hands on no further file, not even the one already read ahead.
+  if (state_.stopFlag) return;
   files_.shift();
   files_.clearLookahead();
   fileStep();
-  callHook(Hook::AfterFilePass, !state_.stopFlag);
+  callHook(Hook::AfterFilePass);
 }
 
 void Run::fileStep() {
@@ -229,6 +233,8 @@ void Run::execute(const std::vector<std::string>& entries) {
     ~ActiveRun() { active = false; }
   } activeRun{state_.runActive};
   collectEntries(entries);
+  // An interrupted collection ends the run: its count would be wrong, and no hook runs.
+  if (state_.stopFlag) return;
   if (state_.countReport == CountReport::Written) reportCount();
   runFilePass();
 }

@@ -124,7 +124,8 @@ TEST(TarnwellProgram, ExitCodesAndMessages) {
 }
 
 // Ctrl-C while the first of three files waits for input: "User Abort" at once, the
-// hook runs to its end, the file read ahead is processed, afterFilePass is not.
+// hook runs to its end, and no further hook runs: not the file read ahead, nor
+// afterFilePass.
 TEST(TarnwellProgram, InterruptIsCancel) {
   const testing::TemporaryTree tree{"one.txt", "two.txt", "three.txt"};
   tree.add("script/ask.twl",
@@ -139,7 +140,7 @@ TEST(TarnwellProgram, InterruptIsCancel) {
   process.send("first\nsecond\nthird\n");
   EXPECT_EQ(process.finish(), 130);
   EXPECT_EQ(process.outputText,
-            "Collected 3 files to process.\nask one\ngot first\nask three\ngot second\n");
+            "Collected 3 files to process.\nask one\ngot first\n");
   EXPECT_EQ(process.errorText, "Tarnwell Error: User Abort\n");
 }
 
