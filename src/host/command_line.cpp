@@ -207,6 +207,7 @@ int runFromCommandLine(const CommandLineOptions& options) {
   state.countReport = options.countReport;
   TerminalFrontEnd frontEnd(console, meter);
   const InterruptHandler interrupts(state, meter);
+  console.endInputOnStop(state.stopFlag, interrupts.wakeDescriptor());
   const int exitCode = runOnLargeStack([&](std::size_t stackSize) {
     if (stackSize > stackMargin) program.stackBudget = stackSize - stackMargin;
     const RunOutcome outcome = runCommandFile(program, state, frontEnd, options.commandFile, options.entries);

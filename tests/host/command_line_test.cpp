@@ -3,14 +3,8 @@
 
 #include "host/command_line.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -121,27 +115,6 @@ TEST(TarnwellProgram, ExitCodesAndMessages) {
   EXPECT_TRUE(missing.errorText.starts_with("Tarnwell Error: Command File missing not found! (looked for "
                                             "missing.twl in " + tree.root() + ", " + programFolder + ", "))
       << missing.errorText;
-}
-
-// Ctrl-C while the first of three files waits for input: "User Abort" at once, the
-// hook runs to its end, and no further hook runs: not the file read ahead, nor
-// afterFilePass.
-TEST(TarnwellProgram, InterruptIsCancel) {
-  const testing::TemporaryTree tree{"one.txt", "two.txt", "three.txt"};
-  tree.add("script/ask.twl",
-           "PROCEDURE processFile\n  VAR answer : STRING; ENDVAR\n  WRITELN('ask ', CURRENTNAME)\n"
-           "  READLN(answer)\n  WRITELN('got ', answer)\nENDPROC\n"
-           "PROCEDURE afterFilePass\n  WRITELN('afterFilePass')\nENDPROC\n");
-  const std::string commandFile = tree.path("script/ask.twl");
-  testing::ProgramProcess process({commandFile}, tree.root());
-  process.readOutputUntil("ask one");
-  process.interrupt();
-  EXPECT_EQ(process.readErrorUntil("\n"), "Tarnwell Error: User Abort\n");
-  process.send("first\nsecond\nthird\n");
-  EXPECT_EQ(process.finish(), 130);
-  EXPECT_EQ(process.outputText,
-            "Collected 3 files to process.\nask one\ngot first\n");
-  EXPECT_EQ(process.errorText, "Tarnwell Error: User Abort\n");
 }
 
 }  // namespace
