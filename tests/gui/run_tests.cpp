@@ -70,6 +70,7 @@ class RunTests : public QObject {
   void runShowsCountOutputAndProgress();
   void missingCommandFileIsReportedOnce();
   void commandFileWithoutProcessFile();
+  void entryThatNamesNothingIsToldInTheConsole();
   void commandsDuringRunKeepTheirBusyAnswers();
   void cancelDuringRunStopsAfterTheRunningHook_data();
   void cancelDuringRunStopsAfterTheRunningHook();
@@ -130,6 +131,15 @@ void RunTests::commandFileWithoutProcessFile() {
            "Command File run.twl does not include a processFile procedure!");
   QVERIFY(!run.console().contains("Collected"));
   QVERIFY(!run.shell.dialog().isBusy());
+}
+
+// The warning goes where the run's output goes, and the run goes on.
+void RunTests::entryThatNamesNothingIsToldInTheConsole() {
+  RunFixture run(loopingCommandFile, {"a.txt"});
+  run.shell.dialog().addEntry("nosuch /R");
+  run.press("okButton1");
+  QCOMPARE(run.console(), lines({"no such file or directory: nosuch", "Collected 1 files to process.", "a 1", "a 2",
+                                 "a 3", "after the pass"}));
 }
 
 void RunTests::commandsDuringRunKeepTheirBusyAnswers() {
