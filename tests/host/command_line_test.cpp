@@ -65,6 +65,7 @@ TEST(CommandLine, OptionsAndUsageErrors) {
   const CommandLineOptions desktop = parse({"--screenshot", "pictures", "-q", "dir", "src", "/R"}, ProgramKind::Desktop);
   EXPECT_EQ(desktop.action, CommandAction::Run);
   EXPECT_EQ(desktop.screenshotDirectory, "pictures");
+  EXPECT_EQ(desktop.countReport, CountReport::LeftOut);
   EXPECT_EQ(desktop.entries, (std::vector<std::string>{"src /R"}));
   EXPECT_EQ(parse({"--screenshot"}, ProgramKind::Desktop).error, "option --screenshot needs an argument");
 }
