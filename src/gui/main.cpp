@@ -45,7 +45,9 @@ int main(int argc, char* argv[]) {
   // Read before the application exists: --help, --version and a usage error need no
   // display, and the options are those of the tarnwell program.
   const tarnwell::CommandLineOptions options = tarnwell::parseCommandLine(argc, argv, ProgramKind::Desktop);
-  if (options.action != tarnwell::CommandAction::Run) return tarnwell::answerWithoutRun(options, ProgramKind::Desktop);
+  if (options.action != tarnwell::CommandAction::Run) {
+    return tarnwell::answerWithoutRun(options, ProgramKind::Desktop);
+  }
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("TWL/Win"));

@@ -221,7 +221,9 @@ void MainDialog::showHostErrorBox(std::string_view message) {
   prompts_.warn(this, tr("Tarnwell Error"), QString::fromUtf8(message.data(), qsizetype(message.size())));
 }
 
-void MainDialog::showMissingEntry(std::string_view entry) { program_.console.write(missingEntryMessage(entry) + "\n"); }
+void MainDialog::showMissingEntry(std::string_view entry) {
+  program_.console.write(missingEntryMessage(entry) + "\n");
+}
 
 void MainDialog::showProgress(int percent) { ui_->progressMeter105->setValue(std::clamp(percent, 0, 100)); }
 

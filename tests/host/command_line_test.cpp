@@ -53,7 +53,8 @@ TEST(CommandLine, OptionsAndUsageErrors) {
   for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
            {"--bogus"}, {"count", "/R"}, {"count", "-r"}, {"count", "src", "--recursive"},
            {"count", "src", "/R", "-x"}, {"count", "-q"}, {"--gui"}}) {
-    const CommandLineOptions options = parse(words, words[0] == "--gui" ? ProgramKind::Desktop : ProgramKind::CommandLine);
+    const ProgramKind program = words[0] == "--gui" ? ProgramKind::Desktop : ProgramKind::CommandLine;
+    const CommandLineOptions options = parse(words, program);
     EXPECT_EQ(options.action, CommandAction::UsageError) << words.back();
   }
   EXPECT_EQ(parse({"count", "-r"}).error,
@@ -62,7 +63,8 @@ TEST(CommandLine, OptionsAndUsageErrors) {
   const CommandLineOptions gui = parse({"-q", "--gui", "count", "src", "/R"});
   EXPECT_EQ(gui.action, CommandAction::Gui);
   EXPECT_EQ(gui.guiArguments, (std::vector<std::string>{"-q", "count", "src", "/R"}));
-  const CommandLineOptions desktop = parse({"--screenshot", "pictures", "-q", "dir", "src", "/R"}, ProgramKind::Desktop);
+  const CommandLineOptions desktop =
+      parse({"--screenshot", "pictures", "-q", "dir", "src", "/R"}, ProgramKind::Desktop);
   EXPECT_EQ(desktop.action, CommandAction::Run);
   EXPECT_EQ(desktop.screenshotDirectory, "pictures");
   EXPECT_EQ(desktop.countReport, CountReport::LeftOut);
@@ -96,7 +98,8 @@ TEST(TarnwellProgram, ExitCodesAndMessages) {
       {{"-q", "hello", "empty"}, 0, "hello\n", ""},
       {{"hello", "nosuch", "*.none", "gone", "/R"}, 0, "Collected 0 files to process.\nhello\n",
        "tarnwell: no such file or directory: nosuch\ntarnwell: no such file or directory: gone\n"},
-      {{"hello", "--", "-r"}, 0, "Collected 0 files to process.\nhello\n", "tarnwell: no such file or directory: -r\n"},
+      {{"hello", "--", "-r"}, 0, "Collected 0 files to process.\nhello\n",
+       "tarnwell: no such file or directory: -r\n"},
       {{"hello", "empty", "-r"}, 2, "", "tarnwell: -r" + optionAfterCommandFile + usageHint},
       {{"hello", "empty", "/R", "--recursive"}, 2, "", "tarnwell: --recursive" + optionAfterCommandFile + usageHint},
       // The shipped DIR.TWL, found in the program's directory by a name in other case.

@@ -51,7 +51,9 @@ TEST(Interrupt, DuringTheCollectionEndsItAndRunsNoHook) {
            "PROCEDURE processFile\n  WRITELN(CURRENTNAME)\nENDPROC\n");
   constexpr std::size_t entryCount = 2000;
   std::vector<std::string> words{tree.path("trace.twl")};
-  for (std::size_t index = 0; index < entryCount; ++index) words.push_back(std::string(200, 'x') + std::to_string(index));
+  for (std::size_t index = 0; index < entryCount; ++index) {
+    words.push_back(std::string(200, 'x') + std::to_string(index));
+  }
   testing::ProgramProcess process(words, tree.path("files"));
   ASSERT_TRUE(process.errorWaiting()) << "the collection wrote no warning";
   process.interrupt();
