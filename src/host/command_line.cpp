@@ -92,7 +92,7 @@ void takeOperands(int argumentCount, char** arguments, int first, CommandLineOpt
       failUsage(options, std::string(word) + " must follow the entry it makes recursive");
       return;
     } else {
-      options.entries.back() += std::string(" ") + std::string(word);
+      options.entries.back().append(" ").append(word);
     }
   }
 }
