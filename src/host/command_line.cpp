@@ -99,6 +99,13 @@ void takeOperands(int argumentCount, char** arguments, int first, CommandLineOpt
 
 void writeError(std::string_view text) { writeAll(STDERR_FILENO, std::string(text) + '\n'); }
 
+// The option word getopt has just refused: a short option by its letter, since the
+// argument it stands in ("-qx") may hold others; a long option as written.
+std::string refusedOption(char** arguments) {
+  if (optopt > 0 && optopt < guiOption) return std::string("-") + static_cast<char>(optopt);
+  return arguments[optind - 1];
+}
+
 // What both programs' --help say about the command file, the entries and the options
 // they share.
 constexpr std::string_view sharedUsage =
@@ -126,7 +133,6 @@ CommandLineOptions parseCommandLine(int argumentCount, char** arguments, Program
   const option* longOptions = program == ProgramKind::Desktop ? desktopOptions : commandLineOptions;
   int code = 0;
   while ((code = getopt_long(argumentCount, arguments, shortOptions, longOptions, nullptr)) != -1) {
-    const std::string word = arguments[optind - 1];
     switch (code) {
       case helpOption:
         options.action = CommandAction::Help;
@@ -143,9 +149,9 @@ CommandLineOptions parseCommandLine(int argumentCount, char** arguments, Program
         options.screenshotDirectory = optarg;
         break;
       case missingArgument:
-        return failUsage(options, "option " + word + " needs an argument");
+        return failUsage(options, "option " + refusedOption(arguments) + " needs an argument");
       default:
-        return failUsage(options, "unknown option " + word);
+        return failUsage(options, "unknown option " + refusedOption(arguments));
     }
   }
   if (options.action == CommandAction::Run) takeOperands(argumentCount, arguments, optind, options);

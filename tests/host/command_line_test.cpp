@@ -70,6 +70,8 @@ TEST(CommandLine, OptionsAndUsageErrors) {
   EXPECT_EQ(desktop.countReport, CountReport::LeftOut);
   EXPECT_EQ(desktop.entries, (std::vector<std::string>{"src /R"}));
   EXPECT_EQ(parse({"--screenshot"}, ProgramKind::Desktop).error, "option --screenshot needs an argument");
+  EXPECT_EQ(parse({"-xq"}).error, "unknown option -x");
+  EXPECT_EQ(parse({"-qx"}).error, "unknown option -x");
 }
 
 struct ProgramCase {
