@@ -147,13 +147,15 @@ void ConsoleWindow::deliverLine() {
   if (waitingLoop_ != nullptr) waitingLoop_->quit();
 }
 
+void ConsoleWindow::endInput() {
+  inputEnded_ = true;
+  if (waitingLoop_ != nullptr) waitingLoop_->quit();
+}
+
 // Closing the window while a read waits ends the console's input; a running script
 // that writes again opens the window anew.
 void ConsoleWindow::closeEvent(QCloseEvent* event) {
-  if (waitingLoop_ != nullptr) {
-    inputEnded_ = true;
-    waitingLoop_->quit();
-  }
+  if (waitingLoop_ != nullptr) endInput();
   event->accept();
   emit closed();
 }

@@ -44,6 +44,9 @@ class ConsoleWindow : public QWidget, public Console {
   // A new run begins: its reads wait for typed lines again, also after the window was
   // closed while a read of an earlier run waited.
   void resumeInput() { inputEnded_ = false; }
+  // The run was cancelled: a read that waits, and every later read of the run, reads
+  // the end of input at once.
+  void endInput();
 
  signals:
   // Emitted after output has been shown, before waiting commands run.
@@ -70,7 +73,7 @@ class ConsoleWindow : public QWidget, public Console {
   std::size_t inputPosition_ = 0;    // next character of input_ to read
   QString typedLine_;                // the line being typed, not yet delivered
   QEventLoop* waitingLoop_ = nullptr;  // the loop a waiting read runs, while one waits
-  bool inputEnded_ = false;          // the user closed the window while a read of this run waited
+  bool inputEnded_ = false;          // input of this run has ended: window closed during a read, or Cancel
   bool opened_ = false;              // a script has used the window
   bool inactive_ = false;            // the program has ended
 };

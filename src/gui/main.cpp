@@ -3,35 +3,26 @@
 // console window of its own.
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QTimer>
 
 #include "gui/help_window.h"
 #include "gui/program_shell.h"
 #include "gui/user_prompts.h"
-#include "host/host_run.h"
+#include "host/command_line.h"
 
 namespace {
 
 using tarnwell::gui::ProgramShell;
 
-// The entries of the command line as the file list holds them: a "/R" standing alone
-// belongs to the entry before it.
-QStringList fileListEntries(const QStringList& arguments) {
-  QStringList entries;
-  for (const QString& argument : arguments) {
-    if (tarnwell::isRecursionWord(argument.toStdString()) && !entries.isEmpty())
-      entries.last() += QLatin1Char(' ') + argument;
-    else
-      entries << argument;
-  }
-  return entries;
-}
+QString fromArgument(const std::string& argument) { return QString::fromLocal8Bit(argument); }
 
-void applyArguments(ProgramShell& shell, const QStringList& arguments) {
-  if (arguments.isEmpty()) return;
-  shell.dialog().selectCommandFile(arguments.first());
-  for (const QString& entry : fileListEntries(arguments.mid(1))) shell.dialog().addEntry(entry);
+// The command file given is selected in the Command box, the entries (each with its
+// "/R") go into the file list.
+void applyArguments(ProgramShell& shell, const tarnwell::CommandLineOptions& options) {
+  shell.setCountReport(options.countReport);
+  if (!options.commandFileGiven) return;
+  shell.dialog().selectCommandFile(fromArgument(options.commandFile));
+  for (const std::string& entry : options.entries) shell.dialog().addEntry(fromArgument(entry));
 }
 
 // Runs the selected command file once, saves pictures of the dialog, the console window
@@ -50,32 +41,28 @@ void takeScreenshots(ProgramShell& shell, const QString& directory) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  using tarnwell::ProgramKind;
+  // Read before the application exists: --help, --version and a usage error need no
+  // display, and the options are those of the tarnwell program.
+  const tarnwell::CommandLineOptions options = tarnwell::parseCommandLine(argc, argv, ProgramKind::Desktop);
+  if (options.action != tarnwell::CommandAction::Run) {
+    return tarnwell::answerWithoutRun(options, ProgramKind::Desktop);
+  }
+
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("TWL/Win"));
   QApplication::setApplicationVersion(QStringLiteral(TARNWELL_VERSION));
   QApplication::setQuitOnLastWindowClosed(false);
 
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QObject::tr("Runs a Tarnwell command file over a list of files."));
-  parser.addHelpOption();
-  parser.addVersionOption();
-  const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                      QObject::tr("Run the selected command file, save pictures of the "
-                                                  "windows into <directory> and end."),
-                                      QObject::tr("directory"));
-  parser.addOption(screenshot);
-  parser.addPositionalArgument(QStringLiteral("commandfile"), QObject::tr("The command file to select."),
-                               QStringLiteral("[commandfile"));
-  parser.addPositionalArgument(QStringLiteral("entry"), QObject::tr("Entries of the file list."),
-                               QStringLiteral("[entry ...]]"));
-  parser.process(application);
-
   tarnwell::gui::DialogPrompts prompts;
   ProgramShell shell(prompts, ProgramShell::defaultCommandDirectories());
-  applyArguments(shell, parser.positionalArguments());
+  applyArguments(shell, options);
   QObject::connect(&shell, &ProgramShell::finished, &application, &QCoreApplication::exit);
   shell.start();
-  if (parser.isSet(screenshot))
-    QTimer::singleShot(0, &shell, [&shell, directory = parser.value(screenshot)] { takeScreenshots(shell, directory); });
+  if (!options.screenshotDirectory.empty()) {
+    QTimer::singleShot(0, &shell, [&shell, directory = fromArgument(options.screenshotDirectory)] {
+      takeScreenshots(shell, directory);
+    });
+  }
   return QApplication::exec();
 }

@@ -172,8 +172,9 @@ void MainDialog::runGuarded(const std::string& name) {
 
 void MainDialog::abortOrClose() {
   if (ended_) return;
-  if (busy_) return showHostError(state_, *this, "User Abort");
-  endProgram(0);
+  if (!busy_) return endProgram(0);
+  showHostError(state_, *this, "User Abort");
+  emit runCancelled();
 }
 
 void MainDialog::endProgram(int exitCode) {
@@ -203,7 +204,14 @@ void MainDialog::browse() {
 
 void MainDialog::add() { addEntry(ui_->entryField102->text()); }
 
-void MainDialog::deleteEntry() { qDeleteAll(ui_->fileList104->selectedItems()); }
+// No entry stays selected: the list would select the neighbour that moved into the
+// place, and a second Delete would remove that one too.
+void MainDialog::deleteEntry() {
+  QListWidget* list = ui_->fileList104;
+  qDeleteAll(list->selectedItems());
+  list->setCurrentItem(nullptr);
+  list->clearSelection();
+}
 
 void MainDialog::copyEntry() {
   if (const QListWidgetItem* item = ui_->fileList104->currentItem()) ui_->entryField102->setText(item->text());
@@ -211,6 +219,10 @@ void MainDialog::copyEntry() {
 
 void MainDialog::showHostErrorBox(std::string_view message) {
   prompts_.warn(this, tr("Tarnwell Error"), QString::fromUtf8(message.data(), qsizetype(message.size())));
+}
+
+void MainDialog::showMissingEntry(std::string_view entry) {
+  program_.console.write(missingEntryMessage(entry) + "\n");
 }
 
 void MainDialog::showProgress(int percent) { ui_->progressMeter105->setValue(std::clamp(percent, 0, 100)); }

@@ -35,6 +35,8 @@ class MainDialog : public QDialog, public HostFrontEnd {
 
   void showHostErrorBox(std::string_view message) override;
   void showProgress(int percent) override;
+  // Writes the warning into the console window, where the run's output goes.
+  void showMissingEntry(std::string_view entry) override;
 
   // Adds `name` to the command box (when it is not there) and selects it.
   void selectCommandFile(const QString& name);
@@ -57,6 +59,8 @@ class MainDialog : public QDialog, public HostFrontEnd {
  signals:
   // A run is about to load its command file.
   void runStarting();
+  // Cancel has asked the running command file to stop: a console read that waits ends.
+  void runCancelled();
   // The program has ended: Cancel while idle (0), HALT (0) or a script error (100).
   void programEnded(int exitCode);
 

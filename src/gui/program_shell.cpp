@@ -31,6 +31,7 @@ ProgramShell::ProgramShell(UserPrompts& prompts, const QStringList& commandDirec
   program_.stackBudget = stackBudgetFor(program_.stackBudget);
   connect(&dialog_, &MainDialog::programEnded, this, &ProgramShell::dialogEnded);
   connect(&dialog_, &MainDialog::runStarting, &console_, &ConsoleWindow::resumeInput);
+  connect(&dialog_, &MainDialog::runCancelled, &console_, &ConsoleWindow::endInput);
   connect(&console_, &ConsoleWindow::closed, this, [this] {
     if (exitCode_ >= 0) finish();
   });

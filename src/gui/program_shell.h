@@ -28,6 +28,8 @@ class ProgramShell : public QObject {
   ConsoleWindow& console() { return console_; }
   // The exit code of the ended program; -1 while it runs.
   int exitCode() const { return exitCode_; }
+  // Whether the runs write "Collected N files to process." (-q leaves it out).
+  void setCountReport(CountReport report) { hostState_.countReport = report; }
 
   // The directories whose command files the dialog offers: the current one, the
   // program's own and the installed data directory.

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "host/engine_thread.h"
 #include "host/host_run.h"
@@ -18,92 +20,207 @@ namespace tarnwell {
 
 namespace {
 
-enum OptionCode { helpOption = 'h', versionOption = 'V', guiOption = 'g', listWordsOption = 0x100 };
+// Long-only options take codes above every character.
+enum OptionCode {
+  helpOption = 'h',
+  versionOption = 'V',
+  quietOption = 'q',
+  missingArgument = ':',
+  guiOption = 0x100,
+  screenshotOption,
+  listWordsOption,
+};
 
-constexpr option longOptions[] = {
+// Short options of both programs; "+" stops at the first operand, ":" reports a missing
+// argument apart from an unknown option.
+constexpr char shortOptions[] = "+:hVq";
+
+constexpr option commandLineOptions[] = {
     {"help", no_argument, nullptr, helpOption},
     {"version", no_argument, nullptr, versionOption},
+    {"quiet", no_argument, nullptr, quietOption},
     {"gui", no_argument, nullptr, guiOption},
     {"list-words", no_argument, nullptr, listWordsOption},
     {nullptr, 0, nullptr, 0},
 };
 
+constexpr option desktopOptions[] = {
+    {"help", no_argument, nullptr, helpOption},
+    {"version", no_argument, nullptr, versionOption},
+    {"quiet", no_argument, nullptr, quietOption},
+    {"screenshot", required_argument, nullptr, screenshotOption},
+    {nullptr, 0, nullptr, 0},
+};
+
 // Stack the engine leaves unused below its limit: room for the deepest single step.
 constexpr std::size_t stackMargin = 4u << 20;
-// The command file and the entries after the options; "/R" alone joins its entry.
+
+CommandLineOptions& failUsage(CommandLineOptions& options, std::string error) {
+  options.action = CommandAction::UsageError;
+  options.error = std::move(error);
+  return options;
+}
+
+// --gui: the desktop program gets every other argument, in order, and reads them itself.
+CommandLineOptions forDesktopProgram(int argumentCount, char** arguments, int guiIndex) {
+  CommandLineOptions options;
+  options.action = CommandAction::Gui;
+  for (int index = 1; index < argumentCount; ++index) {
+    if (index != guiIndex) options.guiArguments.emplace_back(arguments[index]);
+  }
+  return options;
+}
+
+// The command file and the entries after the options; "/R" alone joins its entry. An
+// option word among them is a usage error rather than a mask that matches nothing,
+// unless "--" has ended the options.
 void takeOperands(int argumentCount, char** arguments, int first, CommandLineOptions& options) {
-  if (first < argumentCount) options.commandFile = arguments[first++];
+  bool optionsEnded = first > 1 && std::string_view(arguments[first - 1]) == "--";
   for (int index = first; index < argumentCount; ++index) {
-    if (!isRecursionWord(arguments[index])) {
-      options.entries.emplace_back(arguments[index]);
+    const std::string_view word = arguments[index];
+    if (!optionsEnded && word == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && word.starts_with('-')) {
+      failUsage(options, std::string(word) +
+                             ": an option after the command file (options go before it; an entry "
+                             "that begins with - goes after --)");
+      return;
+    } else if (!options.commandFileGiven) {
+      options.commandFile = word;
+      options.commandFileGiven = true;
+    } else if (!isRecursionWord(word)) {
+      options.entries.emplace_back(word);
     } else if (options.entries.empty()) {
-      options.action = CommandAction::UsageError;
-      options.error = std::string(arguments[index]) + " must follow the entry it makes recursive";
+      failUsage(options, std::string(word) + " must follow the entry it makes recursive");
       return;
     } else {
-      options.entries.back() += std::string(" ") + arguments[index];
+      options.entries.back().append(" ").append(word);
     }
   }
 }
 
 void writeError(std::string_view text) { writeAll(STDERR_FILENO, std::string(text) + '\n'); }
 
+// The option word getopt has just refused: a short option by its letter, since the
+// argument it stands in ("-qx") may hold others; a long option as written.
+std::string refusedOption(char** arguments) {
+  if (optopt > 0 && optopt < guiOption) return std::string("-") + static_cast<char>(optopt);
+  return arguments[optind - 1];
+}
+
+// What both programs' --help say about the command file, the entries and the options
+// they share.
+constexpr std::string_view sharedUsage =
+    "COMMANDFILE (default DIR.TWL; \".twl\" is added to a name without extension)\n"
+    "is looked for as given, then in the program's directory, then in the installed\n"
+    "data directory; a name that differs only in case is taken when none matches.\n"
+    "An ENTRY is a mask (such as *.txt), a directory or a file, optionally followed\n"
+    "by /R to search its subdirectories too; each entry needs its own /R. Without\n"
+    "entries the mask *.* is used. An entry that names no file or directory gives a\n"
+    "warning, and the run goes on.\n"
+    "\n"
+    "Options go before COMMANDFILE; \"--\" ends them, so that an entry may begin\n"
+    "with -.\n"
+    "  -q, --quiet    leave out the line \"Collected N files to process.\"\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n";
+
 }  // namespace
 
-CommandLineOptions parseCommandLine(int argumentCount, char** arguments) {
+CommandLineOptions parseCommandLine(int argumentCount, char** arguments, ProgramKind program) {
   CommandLineOptions options;
   opterr = 0;
-  optind = 1;
+  // 0, not 1: getopt reads the "+" and ":" of the option string again, for every parse.
+  optind = 0;
+  const option* longOptions = program == ProgramKind::Desktop ? desktopOptions : commandLineOptions;
   int code = 0;
-  while ((code = getopt_long(argumentCount, arguments, "+hV", longOptions, nullptr)) != -1) {
-    if (code == helpOption) {
-      options.action = CommandAction::Help;
-    } else if (code == versionOption) {
-      options.action = CommandAction::Version;
-    } else if (code == guiOption) {
-      options.action = CommandAction::Gui;
-    } else if (code == listWordsOption) {
-      options.action = CommandAction::ListWords;
-    } else {
-      options.action = CommandAction::UsageError;
-      options.error = std::string("unknown option ") + arguments[optind - 1];
-      return options;
+  while ((code = getopt_long(argumentCount, arguments, shortOptions, longOptions, nullptr)) != -1) {
+    switch (code) {
+      case helpOption:
+        options.action = CommandAction::Help;
+        break;
+      case versionOption:
+        options.action = CommandAction::Version;
+        break;
+      case quietOption:
+        options.countReport = CountReport::LeftOut;
+        break;
+      case guiOption:
+        return forDesktopProgram(argumentCount, arguments, optind - 1);
+      case listWordsOption:
+        options.action = CommandAction::ListWords;
+        break;
+      case screenshotOption:
+        options.screenshotDirectory = optarg;
+        break;
+      case missingArgument:
+        return failUsage(options, "option " + refusedOption(arguments) + " needs an argument");
+      default:
+        return failUsage(options, "unknown option " + refusedOption(arguments));
     }
   }
-  if (options.action == CommandAction::Gui) {
-    options.guiArguments.assign(arguments + optind, arguments + argumentCount);
-    return options;
-  }
-  takeOperands(argumentCount, arguments, optind, options);
+  if (options.action == CommandAction::Run) takeOperands(argumentCount, arguments, optind, options);
   return options;
 }
 
-std::string usageText() {
+std::string programName(ProgramKind program) {
+  return program == ProgramKind::Desktop ? "tarnwell-gui" : "tarnwell";
+}
+
+std::string usageText(ProgramKind program) {
+  if (program == ProgramKind::Desktop) {
+    return "Usage: tarnwell-gui [OPTIONS] [COMMANDFILE [ENTRY ...]]\n"
+           "Opens the Tarnwell dialog with COMMANDFILE selected in its Command box and the\n"
+           "entries in its file list; OK runs the command file over the files they name.\n" +
+           std::string(sharedUsage) +
+           "      --screenshot DIRECTORY\n"
+           "                 run the selected command file, save pictures of the windows\n"
+           "                 into DIRECTORY and end\n";
+  }
   return "Usage: tarnwell [OPTIONS] [COMMANDFILE [ENTRY ...]]\n"
-         "Runs the command file COMMANDFILE (default DIR.TWL; \".twl\" is added to a name\n"
-         "without extension) over the files that the entries name. An ENTRY is a mask\n"
-         "(such as *.txt), a directory or a file, optionally followed by /R to search\n"
-         "its subdirectories too. Without entries the mask *.* is used.\n"
+         "Runs the command file COMMANDFILE over the files that the entries name.\n" +
+         std::string(sharedUsage) +
+         "      --gui      start the desktop program with the other arguments\n"
+         "      --list-words\n"
+         "                 print the command language's words with their classes\n"
          "\n"
-         "Options:\n"
-         "  -h, --help     show this help and exit\n"
-         "  -V, --version  show the version and exit\n"
-         "      --gui      start the desktop program with the remaining arguments\n"
-         "      --list-words  print the command language's words with their classes\n"
+         "Ctrl-C stops the run after the running hook (\"User Abort\"): no further hook\n"
+         "runs, and a console read that waits ends as at the end of input. A second\n"
+         "Ctrl-C ends the program at once.\n"
          "\n"
          "Exit status: 0 done, 1 host error, 2 usage error, 100 script error,\n"
          "130 interrupted.\n";
 }
 
-std::string versionText() { return std::string("tarnwell ") + TARNWELL_VERSION + "\n"; }
+std::string versionText(ProgramKind program) { return programName(program) + " " + TARNWELL_VERSION + "\n"; }
+
+int answerWithoutRun(const CommandLineOptions& options, ProgramKind program) {
+  switch (options.action) {
+    case CommandAction::Help:
+      writeAll(STDOUT_FILENO, usageText(program));
+      return toInt(ExitCode::Success);
+    case CommandAction::Version:
+      writeAll(STDOUT_FILENO, versionText(program));
+      return toInt(ExitCode::Success);
+    case CommandAction::UsageError:
+    default: {
+      const std::string name = programName(program);
+      writeAll(STDERR_FILENO,
+               name + ": " + options.error + "\nTry '" + name + " --help' for more information.\n");
+      return toInt(ExitCode::UsageError);
+    }
+  }
+}
 
 int runFromCommandLine(const CommandLineOptions& options) {
   ProgressMeter meter(STDERR_FILENO);
   StdConsole console(&meter);
   ProgramState program(console);
   HostState state;
+  state.countReport = options.countReport;
   TerminalFrontEnd frontEnd(console, meter);
   const InterruptHandler interrupts(state, meter);
+  console.endInputOnStop(state.stopFlag, interrupts.wakeDescriptor());
   const int exitCode = runOnLargeStack([&](std::size_t stackSize) {
     if (stackSize > stackMargin) program.stackBudget = stackSize - stackMargin;
     const RunOutcome outcome = runCommandFile(program, state, frontEnd, options.commandFile, options.entries);

@@ -1,16 +1,19 @@
 #pragma once
 
-// The command line of the tarnwell program:
+// The command lines of the tarnwell program and of the desktop program:
 //   tarnwell [OPTIONS] [COMMANDFILE [ENTRY ...]]
+//   tarnwell-gui [OPTIONS] [COMMANDFILE [ENTRY ...]]
 
 #include <string>
 #include <vector>
+
+#include "host/run.h"
 
 namespace tarnwell {
 
 // What the command line asks for.
 enum class CommandAction {
-  Run,         // run the command file over the entries
+  Run,         // run the command file over the entries (the desktop program: open the dialog)
   Help,        // --help
   Version,     // --version
   Gui,         // --gui: hand the rest to the desktop program
@@ -18,20 +21,35 @@ enum class CommandAction {
   UsageError,  // the command line cannot be understood
 };
 
+// Which program reads the command line: both take the same options, except that only
+// tarnwell has --gui and only the desktop program has --screenshot.
+enum class ProgramKind { CommandLine, Desktop };
+
 // The command line taken apart.
 struct CommandLineOptions {
   CommandAction action = CommandAction::Run;  // what to do
   std::string commandFile = "DIR.TWL";        // the command file, the shipped one by default
+  bool commandFileGiven = false;              // COMMANDFILE was named, not taken by default
   std::vector<std::string> entries;           // file-list entries, "/R" joined to its entry
-  std::vector<std::string> guiArguments;      // for --gui: the arguments after the options
+  CountReport countReport = CountReport::Written;  // -q leaves the count line out
+  std::vector<std::string> guiArguments;      // for --gui: every argument but --gui itself
+  std::string screenshotDirectory;            // the desktop program's --screenshot; empty without
   std::string error;                          // for a usage error: what is wrong
 };
 
-CommandLineOptions parseCommandLine(int argumentCount, char** arguments);
+CommandLineOptions parseCommandLine(int argumentCount, char** arguments,
+                                    ProgramKind program = ProgramKind::CommandLine);
+
+// The name the program calls itself by in its messages and its --version.
+std::string programName(ProgramKind program);
 
 // The text of --help and of --version.
-std::string usageText();
-std::string versionText();
+std::string usageText(ProgramKind program = ProgramKind::CommandLine);
+std::string versionText(ProgramKind program = ProgramKind::CommandLine);
+
+// Answers --help, --version and a usage error on standard output or error, without a
+// run and without a display; gives the exit code.
+int answerWithoutRun(const CommandLineOptions& options, ProgramKind program);
 
 // Runs the command file as the options say, on the console of standard output and
 // input; gives the program's exit code: 0, 1 for a host error, 100 for a script error,

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <limits>
 
 #include "host/dos_time.h"
 #include "host/exec.h"
@@ -37,7 +36,8 @@ void currentNameExtension(Run& run, NativeCall& call) { call.giveString(currentN
 
 void currentPathFunction(Run& run, NativeCall& call) { call.giveString(run.currentPath()); }
 
-void currentSize(Run& run, NativeCall& call) { call.giveLongInt(run.currentFile().size); }
+// Sizes are REALs: a LONGINT would cut every file beyond 2 GiB to the same figure.
+void currentSize(Run& run, NativeCall& call) { call.giveReal(static_cast<double>(run.currentFile().size)); }
 
 // Padding takes its blanks from a constant of 71 of them, so never adds more.
 constexpr std::size_t paddingLimit = 71;
@@ -86,21 +86,19 @@ void halt(Run&, NativeCall&) { throw ProgramExit(ExitCode::Success); }
 
 enum class DiskFigure : bool { Free, Total };
 
-// Free or total bytes of the file system holding the current file's directory,
-// clamped to what a LONGINT holds; -1 when it cannot be asked.
-std::int32_t diskBytes(Run& run, DiskFigure figure) {
+// Free or total bytes of the file system holding the current file's directory, as a
+// REAL (disks are far larger than a LONGINT holds); -1 when it cannot be asked.
+double diskBytes(Run& run, DiskFigure figure) {
   const std::string directory(run.currentFile().directory.view());
   struct statvfs disk {};
   if (directory.empty() || ::statvfs(directory.c_str(), &disk) != 0) return -1;
   const unsigned long long blocks = figure == DiskFigure::Free ? disk.f_bavail : disk.f_blocks;
-  const unsigned long long bytes = blocks * disk.f_frsize;
-  constexpr unsigned long long largest = std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(std::min(bytes, largest));
+  return static_cast<double>(blocks) * static_cast<double>(disk.f_frsize);
 }
 
-void currentDiskFree(Run& run, NativeCall& call) { call.giveLongInt(diskBytes(run, DiskFigure::Free)); }
+void currentDiskFree(Run& run, NativeCall& call) { call.giveReal(diskBytes(run, DiskFigure::Free)); }
 
-void currentDiskSize(Run& run, NativeCall& call) { call.giveLongInt(diskBytes(run, DiskFigure::Total)); }
+void currentDiskSize(Run& run, NativeCall& call) { call.giveReal(diskBytes(run, DiskFigure::Total)); }
 
 void exec(Run& run, NativeCall& call) {
   // What the command file wrote so far appears before anything the program writes.
@@ -118,7 +116,7 @@ constexpr NativeFunction<Run> hostFunctions[] = {
     {"CURRENTEXT", ValueType::String, currentExtension, {}},
     {"CURRENTNAMEEXT", ValueType::String, currentNameExtension, {}},
     {"CURRENTPATH", ValueType::String, currentPathFunction, {}},
-    {"CURRENTSIZE", ValueType::LongInt, currentSize, {}},
+    {"CURRENTSIZE", ValueType::Real, currentSize, {}},
     {"STRPADRIGHT", ValueType::String, padRight, {stringValue, byteValue}},
     {"STRPADLEFT", ValueType::String, padLeft, {stringValue, byteValue}},
     {"CURRENTDAY", ValueType::Word, currentDay, {}},
@@ -129,8 +127,8 @@ constexpr NativeFunction<Run> hostFunctions[] = {
     {"CURRENTSEC", ValueType::Word, currentSecond, {}},
     {"ERASECURRENT", ValueType::Boolean, eraseCurrent, {}},
     {"HALT", ValueType::NoValue, halt, {}},
-    {"CURRENTDISKFREE", ValueType::LongInt, currentDiskFree, {}},
-    {"CURRENTDISKSIZE", ValueType::LongInt, currentDiskSize, {}},
+    {"CURRENTDISKFREE", ValueType::Real, currentDiskFree, {}},
+    {"CURRENTDISKSIZE", ValueType::Real, currentDiskSize, {}},
     {"EXEC", ValueType::Byte, exec, {stringValue, stringValue}},
 };
 

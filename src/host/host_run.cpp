@@ -1,6 +1,9 @@
 #include "host/host_run.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/words.h"
 #include "host/paths.h"
@@ -24,6 +27,13 @@ std::size_t optionStart(std::string_view text) {
 std::string_view trimmedRight(std::string_view text) {
   const std::size_t last = text.find_last_not_of(blanks);
   return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+}
+
+// True when nothing of that path exists; an unreadable directory on the way does not
+// count, since the entry may well be right.
+bool namesNothing(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 constexpr std::array<std::string_view, 5> hookNames{
@@ -93,15 +103,21 @@ std::uint16_t Run::addMask(std::string_view mask) {
   return state_.maskCounter;
 }
 
+// An entry without wildcards that names nothing is most likely mistyped, and is told
+// of; a mask that matches nothing is not (a directory without such files is common).
 void Run::walkCurrentMask() {
   const MaskRecord& mask = masks_.current();
   const Recursion recursion = mask.recursive != 0 ? Recursion::Yes : Recursion::No;
+  std::size_t found = 0;
   walkFiles(
       mask.mask.view(),
-      [this](const std::string& directory, const FoundEntry& entry) {
+      [this, &found](const std::string& directory, const FoundEntry& entry) {
+        ++found;
         storeFoundFile(directory, entry);
       },
       recursion, &state_.stopFlag);
+  const std::string_view text = mask.mask.view();
+  if (found == 0 && !hasWildcards(text) && namesNothing(expandPath(text))) frontEnd_.showMissingEntry(text);
 }
 
 void Run::collectFiles() {
@@ -113,7 +129,8 @@ void Run::collectFiles() {
     masks_.next();
     walkCurrentMask();
   }
-  // The last mask is walked whatever the stop flag says.
+  // A stop ends the collection here: the user does not wait for the rest of the tree.
+  if (state_.stopFlag) return;
   masks_.shift();
   walkCurrentMask();
 }
@@ -128,7 +145,7 @@ void Run::collectEntries(const std::vector<std::string>& entries) {
     return;
   }
   const std::span<const std::string> all(entries);
-  for (std::size_t start = 0; start < all.size() && (start == 0 || !state_.stopFlag); start += masksAtOnce) {
+  for (std::size_t start = 0; start < all.size() && !state_.stopFlag; start += masksAtOnce) {
     masks_.clear();
     addEntries(all.subspan(start, std::min(masksAtOnce, all.size() - start)));
     collectFiles();
@@ -170,12 +187,14 @@ std::string Run::currentPath() {
   return path;
 }
 
+// After a stop no hook is called any more; the one that was running has ended. A
+// destructive command file must not act on one more file the user tried to keep.
 void Run::callHook(Hook hook, bool wanted) {
-  if (wanted && hooks_.has(hook)) interpreter_->callRoutine(hookName(hook));
+  if (wanted && !state_.stopFlag && hooks_.has(hook)) interpreter_->callRoutine(hookName(hook));
 }
 
 void Run::runFilePass() {
-  callHook(Hook::BeforeFilePass, !state_.stopFlag);
+  callHook(Hook::BeforeFilePass);
   fileCounter_ = 0;
   files_.countRecords();
   passSize_ = files_.recordCount();
@@ -187,11 +206,12 @@ void Run::runFilePass() {
     files_.next();
     fileStep();
   }
-  // The file already read ahead is handed on even when the pass was stopped.
+  // A stopped pass hands on no further file, not even the one already read ahead.
+  if (state_.stopFlag) return;
   files_.shift();
   files_.clearLookahead();
   fileStep();
-  callHook(Hook::AfterFilePass, !state_.stopFlag);
+  callHook(Hook::AfterFilePass);
 }
 
 void Run::fileStep() {
@@ -214,7 +234,9 @@ void Run::execute(const std::vector<std::string>& entries) {
     ~ActiveRun() { active = false; }
   } activeRun{state_.runActive};
   collectEntries(entries);
-  reportCount();
+  // An interrupted collection ends the run: its count would be wrong, and no hook runs.
+  if (state_.stopFlag) return;
+  if (state_.countReport == CountReport::Written) reportCount();
   runFilePass();
 }
 

@@ -71,15 +71,17 @@ class Run : public HostLibrary {
   void addEntries(std::span<const std::string> entries);
   // Normalises one mask and stores it; gives the number it was stored under.
   std::uint16_t addMask(std::string_view mask);
-  // Walks every mask and stores the files found.
+  // Walks every mask and stores the files found; a stop ends it after the directory
+  // being read.
   void collectFiles();
   // Stores the masks of the file list and collects their files; no entries give "*.*".
   void collectEntries(const std::vector<std::string>& entries);
   // Writes "Collected N files to process." on the console.
   void reportCount();
-  // Calls the hooks over the collected files.
+  // Calls the hooks over the collected files; after a stop, no further hook.
   void runFilePass();
-  // The whole run after loading: masks, stop flag cleared, collection, count, pass.
+  // The whole run after loading: masks, stop flag cleared, collection, count (unless
+  // left out), pass. A stop during the collection ends the run before any hook.
   void execute(const std::vector<std::string>& entries);
 
   // --- For the host functions ----------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "host/interrupt.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,18 +16,32 @@ namespace {
 HostState* interruptedState = nullptr;
 const ProgressMeter* interruptedMeter = nullptr;
 std::atomic<int> interruptCount{0};
+std::atomic<ImmediateExitAction> immediateExitAction{nullptr};
+static_assert(std::atomic<ImmediateExitAction>::is_always_lock_free);
+
+// The self-pipe of the interrupt: the handler writes one byte into it, and a console
+// read polls its other end beside standard input.
+int wakeReadEnd = -1;
+int wakeWriteEnd = -1;
 
 // Built before any signal comes: the handler may not allocate.
 constexpr std::string_view userAbortLine = "Tarnwell Error: User Abort\n";
 static_assert(userAbortLine.starts_with(hostErrorPrefix));
 
+[[noreturn]] void endAtOnce() {
+  if (const ImmediateExitAction action = immediateExitAction.load()) action();
+  _exit(toInt(ExitCode::UserAbort));
+}
+
 // Runs in the signal handler: only lock-free atomics and write(2).
 void onInterrupt(int) {
   const int count = interruptCount.fetch_add(1) + 1;
-  if (count > 1 || !interruptedState->runActive.load()) _exit(toInt(ExitCode::UserAbort));
+  if (count > 1 || !interruptedState->runActive.load()) endAtOnce();
   if (interruptedState->stopFlag.exchange(true)) return;
   if (interruptedMeter->visible()) writeAll(STDERR_FILENO, "\r\033[K");
   writeAll(STDERR_FILENO, userAbortLine);
+  // After the message, so that it comes before what the hook writes once its read ends.
+  if (wakeWriteEnd >= 0) writeAll(wakeWriteEnd, "!");
 }
 
 void setInterruptAction(void (*handler)(int)) {
@@ -42,11 +57,28 @@ void setInterruptAction(void (*handler)(int)) {
 InterruptHandler::InterruptHandler(HostState& state, const ProgressMeter& meter) {
   interruptedState = &state;
   interruptedMeter = &meter;
+  // Non-blocking, so that the handler never waits on it; closed on exec, so that no
+  // program started by EXEC holds it.
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wakeReadEnd = ends[0];
+    wakeWriteEnd = ends[1];
+  }
   setInterruptAction(onInterrupt);
 }
 
-InterruptHandler::~InterruptHandler() { setInterruptAction(SIG_DFL); }
+InterruptHandler::~InterruptHandler() {
+  setInterruptAction(SIG_DFL);
+  for (int* end : {&wakeReadEnd, &wakeWriteEnd}) {
+    if (*end >= 0) ::close(*end);
+    *end = -1;
+  }
+}
+
+int InterruptHandler::wakeDescriptor() const { return wakeReadEnd; }
 
 bool userAborted() { return interruptCount.load() > 0; }
+
+void setImmediateExitAction(ImmediateExitAction action) { immediateExitAction.store(action); }
 
 }  // namespace tarnwell

@@ -1,6 +1,12 @@
 #include "host/run.h"
 
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -18,12 +24,30 @@ std::string withCommandExtension(const std::string& name) {
   return name + ".twl";
 }
 
-// The name a missing command file is reported under: the last place tried of the
-// current and the program's directory.
-std::string missingCommandName(const std::string& name) {
-  const std::string given = withCommandExtension(name);
-  const std::string directory = programDirectory();
-  return directory.empty() ? given : directory + nameAndExtensionOf(given);
+// A directory is never a command file, whatever its name.
+bool isCommandFileCandidate(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+struct DirectoryCloser {
+  void operator()(DIR* directory) const { closedir(directory); }
+};
+
+// The file of `directory` (empty for the current one, else ending in "/") named
+// `fileName`: the exact name, else the first in byte order of the names that differ
+// from it only in the case of their letters. Empty when there is none.
+std::string commandFileIn(const std::string& directory, const std::string& fileName) {
+  if (isCommandFileCandidate(directory + fileName)) return directory + fileName;
+  const std::unique_ptr<DIR, DirectoryCloser> handle(opendir(directory.empty() ? "." : directory.c_str()));
+  if (!handle) return {};
+  std::string found;
+  while (const dirent* entry = readdir(handle.get())) {
+    const std::string candidate = entry->d_name;
+    if (strcasecmp(candidate.c_str(), fileName.c_str()) != 0) continue;
+    if ((found.empty() || candidate < found) && isCommandFileCandidate(directory + candidate)) found = candidate;
+  }
+  return found.empty() ? std::string() : directory + found;
 }
 
 // Loads the command file and runs it; a script error, HALT or a fault ends it early by
@@ -68,6 +92,10 @@ bool reportUnwrittenFiles(ProgramState& program, HostFrontEnd& frontEnd) {
 
 }  // namespace
 
+std::string missingEntryMessage(std::string_view entry) {
+  return "no such file or directory: " + std::string(entry);
+}
+
 void showHostError(HostState& state, HostFrontEnd& frontEnd, std::string_view message) {
   if (state.stopFlag) return;
   frontEnd.showHostErrorBox(message);
@@ -79,26 +107,40 @@ std::string dataDirectory() {
   return isDirectory(besideProgram) ? expandPath(besideProgram) : std::string(TARNWELL_DATA_DIR);
 }
 
-std::string findCommandFile(const std::string& name) {
+CommandFileSearch findCommandFile(const std::string& name) {
   const std::string given = withCommandExtension(name);
-  if (fileExists(given)) return given;
-  const std::string fileName = nameAndExtensionOf(given);
-  for (const std::string& directory : {programDirectory(), dataDirectory()}) {
-    if (directory.empty()) continue;
-    const std::string candidate = withTrailingSlash(directory) + fileName;
-    if (fileExists(candidate)) return candidate;
+  CommandFileSearch search{nameAndExtensionOf(given), {}, {}};
+  // The place as given keeps its relative form, so that later messages name the file as
+  // the user wrote it.
+  std::vector<std::string> directories{directoryOf(given)};
+  for (const std::string& installed : {programDirectory(), dataDirectory()}) {
+    if (!installed.empty()) directories.push_back(withTrailingSlash(installed));
   }
-  return {};
+  for (const std::string& directory : directories) {
+    const std::string place = withTrailingSlash(expandPath(directory.empty() ? "." : directory));
+    if (std::find(search.places.begin(), search.places.end(), place) != search.places.end()) continue;
+    search.places.push_back(place);
+    search.path = commandFileIn(directory, search.fileName);
+    if (!search.path.empty()) break;
+  }
+  return search;
+}
+
+std::string missingCommandFileMessage(const std::string& name, const CommandFileSearch& search) {
+  std::string places;
+  for (const std::string& place : search.places) places += (places.empty() ? "" : ", ") + place;
+  const std::string& shown = name.empty() ? search.fileName : name;
+  return "Command File " + shown + " not found! (looked for " + search.fileName + " in " + places + ")";
 }
 
 RunOutcome runCommandFile(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
                           const std::string& commandName, const std::vector<std::string>& entries) {
-  const std::string path = findCommandFile(commandName);
-  if (path.empty()) {
-    showHostError(state, frontEnd, "Command File " + missingCommandName(commandName) + " not found!");
+  const CommandFileSearch search = findCommandFile(commandName);
+  if (search.path.empty()) {
+    showHostError(state, frontEnd, missingCommandFileMessage(commandName, search));
     return {ExitCode::HostError, {}, false};
   }
-  RunOutcome outcome = runGuarded(program, state, frontEnd, path, entries);
+  RunOutcome outcome = runGuarded(program, state, frontEnd, search.path, entries);
   program.console.flush();
   // The pass or HALT ended the run with success; an incomplete file makes that a failure.
   if (reportUnwrittenFiles(program, frontEnd) && outcome.exitCode == ExitCode::Success) {

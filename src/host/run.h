@@ -23,7 +23,16 @@ class HostFrontEnd {
   virtual void showHostErrorBox(std::string_view message) = 0;
   // Receives the percentage of the pass once per file, before the file's hooks run.
   virtual void showProgress(int percent) = 0;
+  // Tells of an entry of the file list that names no file or directory (`entry` as
+  // typed, less its /R), as the collection reaches it; the run goes on.
+  virtual void showMissingEntry(std::string_view entry) = 0;
 };
+
+// The warning about an entry that names nothing.
+std::string missingEntryMessage(std::string_view entry);
+
+// Whether a run writes "Collected N files to process." before its pass.
+enum class CountReport : bool { Written, LeftOut };
 
 // Host state that lives as long as the program.
 struct HostState {
@@ -35,6 +44,8 @@ struct HostState {
   // True from the moment a run clears the stop flag until its pass has ended, so that
   // an interrupt knows whether there is a run to cancel.
   std::atomic<bool> runActive{false};
+  // Left out with -q, for pipelines that want only the command file's own output.
+  CountReport countReport = CountReport::Written;
 };
 
 // Shows `message` in the front end's host error box unless the stop flag is set, then
@@ -46,10 +57,23 @@ void showHostError(HostState& state, HostFrontEnd& frontEnd, std::string_view me
 // build was configured to install to.
 std::string dataDirectory();
 
+// Where the command file a name stands for was looked for, and what was found.
+struct CommandFileSearch {
+  std::string fileName;             // the file name looked for, ".twl" added to a name without "."
+  std::vector<std::string> places;  // the directories searched, absolute, in order, each once
+  std::string path;                 // the command file found; empty when there is none
+};
+
 // The command file a name stands for: ".twl" appended when the name holds no ".", then
-// looked up as given, in the program's directory and in the installed data directory.
-// Empty when none exists.
-std::string findCommandFile(const std::string& name);
+// looked up as given (in the current directory for a bare name), in the program's
+// directory and in the installed data directory. In each place the exact name comes
+// first; else a file whose name differs only in the case of its letters is taken, so
+// that "dir" finds the shipped DIR.TWL.
+CommandFileSearch findCommandFile(const std::string& name);
+
+// The host error for a command file found nowhere: the name as typed and every place
+// that was searched.
+std::string missingCommandFileMessage(const std::string& name, const CommandFileSearch& search);
 
 // How a run ended: the program's exit code, and what is still to be told about it.
 struct RunOutcome {

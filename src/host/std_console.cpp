@@ -1,5 +1,6 @@
 #include "host/std_console.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,10 +37,26 @@ void StdConsole::flush() {
   output_.clear();
 }
 
+// Waits until standard input can be read; false once the run is stopped. The flag is
+// asked again after waking, so that a line typed after "User Abort" is never taken for
+// an answer, whichever of the two woke the wait.
+bool StdConsole::awaitInput() {
+  if (stopFlag_ == nullptr) return true;
+  pollfd waiting[] = {{STDIN_FILENO, POLLIN, 0}, {wakeDescriptor_, POLLIN, 0}};
+  while (!stopFlag_->load()) {
+    if (::poll(waiting, 2, -1) >= 0 || errno != EINTR) return !stopFlag_->load();
+  }
+  return false;
+}
+
 // Reads the next block of standard input; false at its end (or on an error).
 bool StdConsole::fillInput() {
   if (inputEnded_) return false;
   flush();
+  if (!awaitInput()) {
+    inputEnded_ = true;
+    return false;
+  }
   ssize_t count = 0;
   do {
     count = ::read(STDIN_FILENO, input_.data(), input_.size());

@@ -3,6 +3,7 @@
 // The console of the command-line program: standard output and standard input.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -28,12 +29,22 @@ class StdConsole : public Console {
   int peekCharacter() override;
   int readCharacter() override;
 
+  // Input ends for good, as at the end of standard input, once `stopFlag` is set (Ctrl-C
+  // has stopped the run): a read that waits returns at once, woken by `wakeDescriptor`
+  // becoming readable, and every later read that would wait gives the end of input too.
+  // Bytes already read are still taken.
+  void endInputOnStop(const std::atomic<bool>& stopFlag, int wakeDescriptor) {
+    stopFlag_ = &stopFlag;
+    wakeDescriptor_ = wakeDescriptor;
+  }
+
   // True when standard output is a terminal whose last line written is not ended: a line
   // drawn on that terminal now would wipe it.
   bool midLine() const { return lineBuffered_ && !atLineStart_; }
 
  private:
   bool fillInput();
+  bool awaitInput();
 
   ProgressMeter* meter_;        // the progress line to erase before output, or null
   bool lineBuffered_;           // standard output is a terminal
@@ -42,7 +53,9 @@ class StdConsole : public Console {
   std::array<unsigned char, 4096> input_{};  // bytes read, not yet taken
   std::size_t inputStart_ = 0;  // next byte to take
   std::size_t inputEnd_ = 0;    // end of the bytes read
-  bool inputEnded_ = false;     // standard input has reached its end
+  bool inputEnded_ = false;     // standard input has reached its end, or the run was stopped
+  const std::atomic<bool>* stopFlag_ = nullptr;  // set when input is to end; null for never
+  int wakeDescriptor_ = -1;     // readable once the stop flag is set; -1 for none
 };
 
 }  // namespace tarnwell

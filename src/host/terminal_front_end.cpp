@@ -15,6 +15,11 @@ void TerminalFrontEnd::showHostErrorBox(std::string_view message) {
   writeAll(STDERR_FILENO, std::string(hostErrorPrefix) + std::string(message) + '\n');
 }
 
+void TerminalFrontEnd::showMissingEntry(std::string_view entry) {
+  meter_.hide();
+  writeAll(STDERR_FILENO, "tarnwell: " + missingEntryMessage(entry) + '\n');
+}
+
 // The meter's line would wipe a line of the console's that is not ended yet; it waits
 // until the console is at the start of a line again.
 void TerminalFrontEnd::showProgress(int percent) {

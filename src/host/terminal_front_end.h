@@ -19,6 +19,8 @@ class TerminalFrontEnd : public HostFrontEnd {
   // output.
   void showHostErrorBox(std::string_view message) override;
   void showProgress(int percent) override;
+  // Prints "tarnwell: no such file or directory: NAME" on standard error.
+  void showMissingEntry(std::string_view entry) override;
 
  private:
   StdConsole& console_;   // flushed first, so that messages come in order

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -24,7 +23,7 @@ struct DirectoryFile {
   std::size_t nameLength;  // length of the part before the extension's dot
   std::uint8_t attributes;
   std::int32_t timestamp;
-  std::int32_t size;
+  std::int64_t size;
 };
 
 // What one reading of a directory gives: its matching files and its subdirectories.
@@ -36,11 +35,6 @@ struct DirectoryListing {
 struct DirectoryCloser {
   void operator()(DIR* directory) const { closedir(directory); }
 };
-
-std::int32_t clampedSize(off_t size) {
-  constexpr off_t largest = std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(std::min(size, largest));
-}
 
 std::uint8_t attributesOf(const std::string& name, const struct stat& status) {
   std::uint8_t attributes = archiveAttribute;
@@ -63,7 +57,7 @@ unsigned char entryType(int directoryHandle, const dirent& entry) {
 void addFile(int directoryHandle, const char* name, DirectoryListing& listing) {
   struct stat status {};
   if (fstatat(directoryHandle, name, &status, 0) != 0 || !S_ISREG(status.st_mode)) return;
-  DirectoryFile file{name, 0, 0, packDosTime(status.st_mtim.tv_sec), clampedSize(status.st_size)};
+  DirectoryFile file{name, 0, 0, packDosTime(status.st_mtim.tv_sec), status.st_size};
   file.attributes = attributesOf(file.name, status);
   file.nameLength = std::min(extensionDot(file.name), file.name.size());
   listing.files.push_back(std::move(file));

@@ -21,7 +21,7 @@ struct FoundEntry {
   std::string_view name;    // the file's name in its directory; valid during the visit
   std::uint8_t attributes;  // read-only, hidden and archive bits
   std::int32_t timestamp;   // packed date and time of the last change, local time
-  std::int32_t size;        // size in bytes, at most 2147483647
+  std::int64_t size;        // size in bytes
 };
 
 // Called with the directory (absolute, ending in "/") and the entry of each file found.

@@ -27,6 +27,7 @@ class SilentFrontEnd : public HostFrontEnd {
  public:
   void showHostErrorBox(std::string_view) override {}
   void showProgress(int) override {}
+  void showMissingEntry(std::string_view) override {}
 };
 
 // The classes in the order they are printed.

@@ -171,7 +171,8 @@ void roundToElevenDigits(DecimalDigits& decimal) {
 // where only the exact expansion can tell a true halfway case from a near one.
 DecimalDigits standardDigits(double magnitude) {
   DecimalDigits decimal = decimalDigits(magnitude, quickDigits);
-  if (decimal.digits.compare(11, std::string::npos, "5" + std::string(quickDigits - 12, '0')) == 0) {
+  const std::string_view behindEleventh = std::string_view(decimal.digits).substr(11);
+  if (behindEleventh.front() == '5' && behindEleventh.find_first_not_of('0', 1) == std::string_view::npos) {
     decimal = decimalDigits(magnitude, exactDigits);
   }
   roundToElevenDigits(decimal);

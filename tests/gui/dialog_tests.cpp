@@ -124,6 +124,10 @@ void DialogTests::deleteRemovesTheSelectedEntryOnly() {
   list.setCurrentRow(1);
   QTest::mouseClick(&deleteButton, Qt::LeftButton);
   QCOMPARE(fileListItems(list), (QStringList{"a", "c"}));
+  // The entry that moved into the place is not selected: a second Delete removes nothing.
+  QVERIFY(list.selectedItems().isEmpty());
+  QTest::mouseClick(&deleteButton, Qt::LeftButton);
+  QCOMPARE(fileListItems(list), (QStringList{"a", "c"}));
 }
 
 // The copy lets the user add a changed entry beside the old one, or the same one again.

@@ -70,9 +70,11 @@ class RunTests : public QObject {
   void runShowsCountOutputAndProgress();
   void missingCommandFileIsReportedOnce();
   void commandFileWithoutProcessFile();
+  void entryThatNamesNothingIsToldInTheConsole();
   void commandsDuringRunKeepTheirBusyAnswers();
-  void cancelDuringRunStopsAfterNextFile_data();
-  void cancelDuringRunStopsAfterNextFile();
+  void cancelDuringRunStopsAfterTheRunningHook_data();
+  void cancelDuringRunStopsAfterTheRunningHook();
+  void cancelEndsAWaitingRead();
   void readlnTakesLineTypedIntoConsole();
   void closingConsoleEndsOnlyTheWaitingRead();
   void programEndLeavesConsoleInactive_data();
@@ -109,8 +111,8 @@ void RunTests::missingCommandFileIsReportedOnce() {
   run.press("okButton1");
   QCOMPARE(run.prompts.boxes.size(), std::size_t{1});
   QCOMPARE(run.prompts.boxes[0].caption, QString("Tarnwell Error"));
-  QVERIFY2(run.prompts.boxes[0].text.startsWith("Command File ") &&
-               run.prompts.boxes[0].text.endsWith("/missing.twl not found!"),
+  QVERIFY2(run.prompts.boxes[0].text.startsWith("Command File missing not found! (looked for missing.twl in " +
+                                                 run.directory.path() + "/, "),
            qPrintable(run.prompts.boxes[0].text));
   QVERIFY(!run.shell.console().hasOpened());
   // A run that starts clears the stop flag; the next failure is shown again.
@@ -129,6 +131,15 @@ void RunTests::commandFileWithoutProcessFile() {
            "Command File run.twl does not include a processFile procedure!");
   QVERIFY(!run.console().contains("Collected"));
   QVERIFY(!run.shell.dialog().isBusy());
+}
+
+// The warning goes where the run's output goes, and the run goes on.
+void RunTests::entryThatNamesNothingIsToldInTheConsole() {
+  RunFixture run(loopingCommandFile, {"a.txt"});
+  run.shell.dialog().addEntry("nosuch /R");
+  run.press("okButton1");
+  QCOMPARE(run.console(), lines({"no such file or directory: nosuch", "Collected 1 files to process.", "a 1", "a 2",
+                                 "a 3", "after the pass"}));
 }
 
 void RunTests::commandsDuringRunKeepTheirBusyAnswers() {
@@ -152,15 +163,15 @@ void RunTests::commandsDuringRunKeepTheirBusyAnswers() {
 }
 
 // Cancel, pressed twice, and closing the main window are the same request to stop: the
-// running hook ends, the file read ahead is still processed, afterFilePass is skipped,
-// and the dialog stays.
-void RunTests::cancelDuringRunStopsAfterNextFile_data() {
+// running hook ends, and no further hook runs (not the file read ahead, not
+// afterFilePass); the dialog stays.
+void RunTests::cancelDuringRunStopsAfterTheRunningHook_data() {
   QTest::addColumn<bool>("closeWindow");
   QTest::newRow("Cancel") << false;
   QTest::newRow("closing the main window") << true;
 }
 
-void RunTests::cancelDuringRunStopsAfterNextFile() {
+void RunTests::cancelDuringRunStopsAfterTheRunningHook() {
   QFETCH(bool, closeWindow);
   RunFixture run(loopingCommandFile);
   whenConsoleShows(run.shell.console(), "a 1", [&run, closeWindow] {
@@ -173,13 +184,44 @@ void RunTests::cancelDuringRunStopsAfterNextFile() {
   });
   QSignalSpy ended(&run.shell.dialog(), &MainDialog::programEnded);
   run.press("okButton1");
-  QCOMPARE(run.console(), lines({"Collected 3 files to process.", "a 1", "a 2", "a 3", "b 1", "b 2", "b 3"}));
+  QCOMPARE(run.console(), lines({"Collected 3 files to process.", "a 1", "a 2", "a 3"}));
   QCOMPARE(run.prompts.boxes.size(), std::size_t{1});
   QCOMPARE(run.prompts.boxes[0].caption, QString("Tarnwell Error"));
   QCOMPARE(run.prompts.boxes[0].text, QString("User Abort"));
   QVERIFY(run.shell.dialog().isVisible());
   QVERIFY(!run.shell.dialog().isBusy());
   QCOMPARE(ended.count(), 0);
+}
+
+// Cancel while READLN waits ends the read as at the end of input: the hook goes on to
+// its end at once, its later reads do not wait either, and no further hook runs.
+void RunTests::cancelEndsAWaitingRead() {
+  RunFixture run(R"(PROCEDURE processFile
+  VAR s : STRING ENDVAR
+  WRITELN('ask ', CURRENTNAME)
+  READLN(s)
+  WRITELN('got [', s, ']')
+  READLN(s)
+  WRITELN('then [', s, ']')
+ENDPROC
+)");
+  ConsoleWindow& console = run.shell.console();
+  bool stillWaiting = false;
+  connect(&console, &ConsoleWindow::inputAwaited, this, [&run, &console, &stillWaiting] {
+    run.press("cancelButton2");
+    // Runs inside the read's wait, if the read still waits after Cancel.
+    QTimer::singleShot(0, &console, [&console, &stillWaiting] {
+      if (!console.isWaitingForInput()) return;
+      stillWaiting = true;
+      console.close();
+    });
+  });
+  run.press("okButton1");
+  QVERIFY(!stillWaiting);
+  QCOMPARE(run.console(), lines({"Collected 3 files to process.", "ask a", "got []", "then []"}));
+  QCOMPARE(run.prompts.boxes.size(), std::size_t{1});
+  QCOMPARE(run.prompts.boxes[0].text, QString("User Abort"));
+  QVERIFY(!run.shell.dialog().isBusy());
 }
 
 // Typed characters are echoed, Backspace takes the last one back, Enter hands the line

@@ -24,9 +24,15 @@ class RecordingFrontEnd : public HostFrontEnd {
     progress.push_back(percent);
     if (static_cast<int>(progress.size()) == stopAt_) state_.stopFlag = true;
   }
+  void showMissingEntry(std::string_view entry) override {
+    missing.emplace_back(entry);
+    if (stopAtMissingEntry) state_.stopFlag = true;
+  }
 
-  std::vector<int> progress;        // every percentage shown
-  std::vector<std::string> errors;  // every host error shown
+  std::vector<int> progress;         // every percentage shown
+  std::vector<std::string> errors;   // every host error shown
+  std::vector<std::string> missing;  // every entry told of as naming nothing
+  bool stopAtMissingEntry = false;   // the stop comes with the first missing entry
 
  private:
   HostState& state_;
@@ -39,6 +45,22 @@ constexpr std::string_view tracingCommandFile =
     "PROCEDURE afterDir\n  WRITELN('afterDir')\nENDPROC\n"
     "PROCEDURE afterFilePass\n  WRITELN('afterFilePass')\nENDPROC\n";
 
+// The captured console, which also sets the stop flag once `stopLine` has been written:
+// Cancel pressed while a hook runs.
+class CancellingConsole : public testing::CapturedConsole {
+ public:
+  explicit CancellingConsole(HostState& state) : state_(state) {}
+  void write(std::string_view text) override {
+    CapturedConsole::write(text);
+    if (!stopLine.empty() && output.ends_with(stopLine)) state_.stopFlag = true;
+  }
+
+  std::string stopLine;  // the output after which the stop comes; empty for none
+
+ private:
+  HostState& state_;
+};
+
 class FilePassTest : public ::testing::Test {
  protected:
   void SetUp() override { tree_.add("script/trace.twl", tracingCommandFile); }
@@ -50,17 +72,59 @@ class FilePassTest : public ::testing::Test {
 
   testing::TemporaryTree tree_{"files/a.txt", "files/b.txt", "files/c.txt", "files/d.txt",
                                "files/e.txt", "files/other.dat"};
-  testing::CapturedConsole console_;
-  ProgramState program_{console_};
   HostState state_;
+  CancellingConsole console_{state_};
+  ProgramState program_{console_};
 };
 
-TEST_F(FilePassTest, StopDuringTheSecondFileStillProcessesTheThird) {
-  RecordingFrontEnd frontEnd(state_, 2);
-  EXPECT_EQ(run(frontEnd), ExitCode::Success);
-  EXPECT_EQ(console_.output, "Collected 5 files to process.\nbeforeFilePass\na\nb\nc\nafterDir\n");
-  EXPECT_EQ(frontEnd.progress, (std::vector<int>{20, 40, 60}));
-  EXPECT_TRUE(frontEnd.errors.empty());
+// A stop while the second file's processFile runs lets that hook end; one before the
+// second file's hooks (its progress step) stops ahead of them. Either way no further hook
+// runs: not the file already read ahead, nor afterDir, nor afterFilePass.
+TEST_F(FilePassTest, AStopEndsThePassAfterTheRunningHook) {
+  const struct {
+    std::string stopLine;
+    int stopAtProgress;
+    std::string output;
+  } cases[] = {
+      {"b\n", 0, "Collected 5 files to process.\nbeforeFilePass\na\nb\n"},
+      {"", 2, "Collected 5 files to process.\nbeforeFilePass\na\n"},
+  };
+  for (const auto& test : cases) {
+    console_.output.clear();
+    console_.stopLine = test.stopLine;
+    RecordingFrontEnd frontEnd(state_, test.stopAtProgress);
+    EXPECT_EQ(run(frontEnd), ExitCode::Success);
+    EXPECT_EQ(console_.output, test.output);
+    EXPECT_EQ(frontEnd.progress, (std::vector<int>{20, 40}));
+    EXPECT_TRUE(frontEnd.errors.empty());
+  }
+}
+
+// A stop during the collection ends it there: no count, and no hook at all, not even
+// beforeFilePass (a command file's globals would be missing from every later hook).
+TEST_F(FilePassTest, AStopDuringTheCollectionRunsNoHook) {
+  RecordingFrontEnd frontEnd(state_, 0);
+  frontEnd.stopAtMissingEntry = true;
+  const std::vector<std::string> entries{tree_.path("files/none"), tree_.path("files/*.txt")};
+  EXPECT_EQ(runCommandFile(program_, state_, frontEnd, tree_.path("script/trace"), entries).exitCode,
+            ExitCode::Success);
+  EXPECT_EQ(console_.output, "");
+  EXPECT_EQ(frontEnd.missing, (std::vector<std::string>{tree_.path("files/none")}));
+  EXPECT_TRUE(frontEnd.progress.empty());
+}
+
+// Entries without wildcards that name nothing are told of as typed, in their order, and
+// the run goes on; a mask that matches nothing and a name in other case are no such entry.
+TEST_F(FilePassTest, EntriesThatNameNothingAreToldOf) {
+  RecordingFrontEnd frontEnd(state_, 0);
+  const std::vector<std::string> entries{tree_.path("files/none"), tree_.path("files/*.none"),
+                                         tree_.path("files/A.TXT"), tree_.path("gone") + " /R",
+                                         tree_.path("files/b.txt/deeper")};
+  EXPECT_EQ(runCommandFile(program_, state_, frontEnd, tree_.path("script/trace"), entries).exitCode,
+            ExitCode::Success);
+  EXPECT_EQ(frontEnd.missing, (std::vector<std::string>{tree_.path("files/none"), tree_.path("gone"),
+                                                        tree_.path("files/b.txt/deeper")}));
+  EXPECT_EQ(console_.output, "Collected 1 files to process.\nbeforeFilePass\na\nafterDir\nafterFilePass\n");
 }
 
 TEST_F(FilePassTest, AWholePassReportsEveryPercentage) {
@@ -101,7 +165,10 @@ TEST_F(FilePassTest, HostErrorsAreShownOnceUntilARunStarts) {
   EXPECT_EQ(run(frontEnd, "script/missing"), ExitCode::HostError);
   EXPECT_EQ(run(frontEnd, "script/hookless.twl"), ExitCode::HostError);
   ASSERT_EQ(frontEnd.errors.size(), 1u);
-  EXPECT_EQ(frontEnd.errors[0], "Command File " + programDirectory() + "missing.twl not found!");
+  EXPECT_TRUE(frontEnd.errors[0].starts_with("Command File " + tree_.path("script/missing") +
+                                             " not found! (looked for missing.twl in " +
+                                             tree_.path("script/") + ", " + programDirectory() + ", "))
+      << frontEnd.errors[0];
   EXPECT_TRUE(console_.output.empty());
 
   EXPECT_EQ(run(frontEnd), ExitCode::Success);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/run.h"
 #include "temporary_tree.h"
 
 namespace tarnwell {
@@ -77,6 +78,39 @@ TEST(PathHelpers, ExistenceAndDirectories) {
   EXPECT_TRUE(isDirectory("/"));
   EXPECT_FALSE(isDirectory(tree.path("dir/file")));
   EXPECT_FALSE(isDirectory(tree.path("missing/")));
+}
+
+// In each place the exact name wins; else a name that differs only in case, the first
+// in byte order. A directory of that name is no command file.
+TEST(CommandFileLookup, ExactNameFirstThenOtherCase) {
+  const testing::TemporaryTree tree{"exact/pick.twl", "exact/PICK.twl", "case/Pick.TWL", "case/PICK.TWL",
+                                    "folder/pick.twl/", "folder/Pick.twl", "dotted/Notes.Cmd"};
+  const struct {
+    std::string name;
+    std::string found;
+  } cases[] = {
+      {"exact/pick", "exact/pick.twl"},   {"case/pick", "case/PICK.TWL"},
+      {"folder/pick", "folder/Pick.twl"}, {"dotted/notes.cmd", "dotted/Notes.Cmd"},
+      {"case/none", ""},
+  };
+  for (const auto& test : cases) {
+    EXPECT_EQ(findCommandFile(tree.path(test.name)).path, test.found.empty() ? "" : tree.path(test.found))
+        << test.name;
+  }
+}
+
+// The places are named once each, absolute, in the order they are searched.
+TEST(CommandFileLookup, AMissingFileNamesTheNameAsTypedAndEveryPlace) {
+  const testing::TemporaryTree tree{"scripts/"};
+  const CommandFileSearch search = findCommandFile(tree.path("scripts/none"));
+  EXPECT_EQ(search.fileName, "none.twl");
+  ASSERT_EQ(search.places.size(), 3u);
+  EXPECT_EQ(search.places[0], tree.path("scripts/"));
+  EXPECT_EQ(search.places[1], programDirectory());
+  EXPECT_EQ(search.places[2], withTrailingSlash(dataDirectory()));
+  EXPECT_EQ(missingCommandFileMessage("scripts/none", search),
+            "Command File scripts/none not found! (looked for none.twl in " + search.places[0] + ", " +
+                search.places[1] + ", " + search.places[2] + ")");
 }
 
 TEST(PathHelpers, ProgramDirectoryHoldsTheRunningProgram) {

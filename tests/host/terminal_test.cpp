@@ -48,30 +48,6 @@ std::string runOnTerminal(const std::vector<std::string>& words, const std::stri
   return written;
 }
 
-// The lines a terminal shows after `written`: carriage return, erase to the end of the
-// line ("ESC [ K") and line feed are what the program sends.
-std::vector<std::string> shownLines(const std::string& written) {
-  std::vector<std::string> lines(1);
-  std::size_t column = 0;
-  for (std::size_t index = 0; index < written.size(); ++index) {
-    std::string& line = lines.back();
-    if (written.compare(index, 3, "\033[K") == 0) {
-      line.erase(column);
-      index += 2;
-    } else if (written[index] == '\r') {
-      column = 0;
-    } else if (written[index] == '\n') {
-      lines.emplace_back();
-      column = 0;
-    } else {
-      line.replace(column, 1, 1, written[index]);
-      ++column;
-    }
-  }
-  if (lines.back().empty()) lines.pop_back();
-  return lines;
-}
-
 // What reaches the terminal stays whole beside the meter: a line the command file
 // writes in pieces, one per file (the meter waits for the line's end), and the output of
 // a program started by EXEC (the meter is taken away before the program starts).
@@ -95,7 +71,7 @@ TEST(TarnwellOnATerminal, ProgressMeterNeverWipesOrSplitsOutput) {
     const testing::TemporaryTree tree{"files/1.txt", "files/2.txt", "files/3.txt"};
     tree.add("case.twl", test.script);
     const std::string written = runOnTerminal({tree.path("case.twl")}, tree.path("files"));
-    EXPECT_EQ(shownLines(written), test.shown) << written;
+    EXPECT_EQ(testing::shownLines(written), test.shown) << written;
   }
 }
 

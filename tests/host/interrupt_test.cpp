@@ -1,0 +1,138 @@
+// Ctrl-C of the tarnwell program, sent by process id to the real program: during the
+// collection, during a hook, while a console read waits, and a second time.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "program_under_test.h"
+#include "temporary_tree.h"
+
+namespace tarnwell {
+namespace {
+
+const std::string userAbortLine = "Tarnwell Error: User Abort\n";
+
+// Waits until the interrupt sent to `process` has been taken out of its pending
+// signals, that is until the program's handler has started.
+bool interruptDelivered(pid_t process) {
+  const std::string status = "/proc/" + std::to_string(process) + "/status";
+  for (int tries = 0; tries < 10000; ++tries) {
+    std::ifstream file(status);
+    unsigned long long pending = ~0ull;
+    for (std::string line; std::getline(file, line);) {
+      if (line.starts_with("ShdPnd:")) pending = std::stoull(line.substr(7), nullptr, 16);
+    }
+    if ((pending & (1ull << (SIGINT - 1))) == 0) return true;
+    usleep(1000);
+  }
+  return false;
+}
+
+std::size_t occurrences(const std::string& text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Every entry names nothing, so the collection writes a warning for each: many more
+// than the pipe of standard error holds. None is read until the interrupt has been
+// delivered, so the collection is certainly still running (waiting on the full pipe)
+// when it comes. Then it ends: no count, no hook, exit 130.
+TEST(Interrupt, DuringTheCollectionEndsItAndRunsNoHook) {
+  const testing::TemporaryTree tree{"files/"};
+  tree.add("trace.twl",
+           "PROCEDURE beforeFilePass\n  WRITELN('beforeFilePass')\nENDPROC\n"
+           "PROCEDURE processFile\n  WRITELN(CURRENTNAME)\nENDPROC\n");
+  constexpr std::size_t entryCount = 2000;
+  std::vector<std::string> words{tree.path("trace.twl")};
+  for (std::size_t index = 0; index < entryCount; ++index) {
+    words.push_back(std::string(200, 'x') + std::to_string(index));
+  }
+  testing::ProgramProcess process(words, tree.path("files"));
+  ASSERT_TRUE(process.errorWaiting()) << "the collection wrote no warning";
+  process.interrupt();
+  ASSERT_TRUE(interruptDelivered(process.pid()));
+  EXPECT_EQ(process.finish(), 130);
+  EXPECT_EQ(process.outputText, "");
+  EXPECT_EQ(occurrences(process.errorText, userAbortLine), 1u);
+  EXPECT_LT(occurrences(process.errorText, "no such file or directory"), entryCount);
+}
+
+// Ctrl-C while the first of three files waits for input: "User Abort" at once, and the
+// read ends as at the end of input, without a second Ctrl-C; so do the hook's later
+// reads. The hook runs to its end, and no further hook runs: not the file read ahead,
+// nor afterFilePass.
+TEST(Interrupt, WhileAReadWaitsEndsTheReadAndThePass) {
+  const testing::TemporaryTree tree{"one.txt", "two.txt", "three.txt"};
+  tree.add("script/ask.twl",
+           "PROCEDURE processFile\n  VAR answer : STRING; ENDVAR\n  WRITELN('ask ', CURRENTNAME)\n"
+           "  READLN(answer)\n  WRITELN('got [', answer, ']')\n"
+           "  READLN(answer)\n  WRITELN('then [', answer, ']')\nENDPROC\n"
+           "PROCEDURE afterFilePass\n  WRITELN('afterFilePass')\nENDPROC\n");
+  testing::ProgramProcess process({tree.path("script/ask.twl")}, tree.root());
+  process.readOutputUntil("ask one\n");
+  process.interrupt();
+  EXPECT_EQ(process.readErrorUntil("\n"), userAbortLine);
+  // Standard input is still open: only the interrupt can have ended the reads.
+  process.readOutputUntil("then []\n");
+  EXPECT_EQ(process.finish(), 130);
+  EXPECT_EQ(process.outputText, "Collected 3 files to process.\nask one\ngot []\nthen []\n");
+  EXPECT_EQ(process.errorText, userAbortLine);
+}
+
+// Ctrl-C while a hook computes: the hook runs to its end (it waits for a file the test
+// makes after the interrupt), then no further hook runs. A second Ctrl-C ends a hook
+// that would never end, at once.
+TEST(Interrupt, DuringAHookLetsItEndThenRunsNoOtherHook) {
+  const testing::TemporaryTree tree{"files/one.txt", "files/two.txt", "files/three.txt"};
+  tree.add("wait.twl",
+           "PROCEDURE processFile\n  VAR f : TEXT; ENDVAR\n  WRITELN('start ', CURRENTNAME)\n"
+           "  assign(f, '" + tree.path("go") + "')\n  WHILE (reset(f) <> 0) WEND\n  close(f)\n"
+           "  WRITELN('end ', CURRENTNAME)\nENDPROC\n"
+           "PROCEDURE afterDir\n  WRITELN('afterDir')\nENDPROC\n"
+           "PROCEDURE afterFilePass\n  WRITELN('afterFilePass')\nENDPROC\n");
+  testing::TerminalProcess waiting({tree.path("wait.twl")}, tree.path("files"));
+  waiting.readUntil("start one\r\n");
+  waiting.interrupt();
+  waiting.readUntil(userAbortLine.substr(0, userAbortLine.size() - 1));
+  tree.add("go");
+  EXPECT_EQ(waiting.finish(), 130);
+  EXPECT_EQ(testing::shownLines(waiting.shown),
+            (std::vector<std::string>{"Collected 3 files to process.", "start one", "Tarnwell Error: User Abort",
+                                      "end one"}));
+
+  tree.add("loop.twl", "PROCEDURE processFile\n  WRITELN('looping')\n  WHILE (1 = 1) WEND\nENDPROC\n");
+  testing::TerminalProcess looping({tree.path("loop.twl")}, tree.path("files"));
+  looping.readUntil("looping\r\n");
+  looping.interrupt();
+  looping.readUntil("User Abort\r\n");
+  looping.interrupt();
+  EXPECT_EQ(looping.finish(), 130);
+  EXPECT_EQ(testing::shownLines(looping.shown),
+            (std::vector<std::string>{"Collected 3 files to process.", "looping", "Tarnwell Error: User Abort"}));
+}
+
+// The shipped cleanbak.twl on a terminal: Ctrl-C at its first question deletes nothing,
+// and no question for the next backup file follows, so a "y" typed next deletes nothing.
+TEST(Interrupt, AtAQuestionOfCleanbakDeletesNothing) {
+  const testing::TemporaryTree tree{"files/a.bak", "files/b.bak", "files/keep.txt"};
+  testing::TerminalProcess cleanbak({"cleanbak"}, tree.path("files"));
+  cleanbak.readUntil("Delete " + tree.path("files/a.bak") + " (y/n/a/q)? ");
+  cleanbak.interrupt();
+  cleanbak.readUntil("User Abort\r\n");
+  cleanbak.type("y\n");
+  EXPECT_EQ(cleanbak.finish(), 130);
+  EXPECT_TRUE(std::filesystem::exists(tree.path("files/a.bak")));
+  EXPECT_TRUE(std::filesystem::exists(tree.path("files/b.bak")));
+  EXPECT_EQ(cleanbak.shown.find("b.bak"), std::string::npos) << cleanbak.shown;
+  EXPECT_EQ(cleanbak.shown.find("deleted"), std::string::npos) << cleanbak.shown;
+}
+
+}  // namespace
+}  // namespace tarnwell
