@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/call_arguments.h"
 #include "engine/interpreter.h"
 #include "engine/reserved_words.h"
 #include "values/text_file.h"
@@ -32,42 +33,32 @@ void copyResultSlot(ValueType type, const ResultSlots& from, ResultSlots& to) {
   }
 }
 
-// The arguments of one call, read before the callee's frame exists: held here until
-// they are bound, released if the call fails before that.
-class PendingArguments {
- public:
-  PendingArguments(Interpreter& interpreter, std::vector<Variable*>& stack)
-      : interpreter_(interpreter), stack_(stack), start_(stack.size()) {}
-  ~PendingArguments() {
-    for (std::size_t index = start_; index < stack_.size(); ++index) {
-      if (stack_[index] != nullptr) interpreter_.releaseVariable(*stack_[index]);
-    }
-    stack_.resize(start_);
-  }
-  PendingArguments(const PendingArguments&) = delete;
-  PendingArguments& operator=(const PendingArguments&) = delete;
-
-  Variable& add(ValueType type) { return *stack_.emplace_back(&interpreter_.symbols().newVariable(type)); }
-  // Binds each argument to its parameter at `level`. Of two parameters with one name,
-  // the later one is the variable.
-  void bind(const std::vector<RoutineParameter>& parameters, std::int16_t level) {
-    for (std::size_t index = 0; index < parameters.size() && start_ + index < stack_.size(); ++index) {
-      Variable*& argument = stack_[start_ + index];
-      const bool hiddenByLater = std::any_of(parameters.begin() + static_cast<std::ptrdiff_t>(index) + 1,
-                                             parameters.end(), [&](const RoutineParameter& later) {
-                                               return later.name == parameters[index].name;
-                                             });
-      if (!hiddenByLater) interpreter_.bindVariable(*std::exchange(argument, nullptr), *parameters[index].name, level);
-    }
-  }
-
- private:
-  Interpreter& interpreter_;
-  std::vector<Variable*>& stack_;  // the interpreter's arguments being read
-  std::size_t start_;              // where this call's arguments begin
-};
-
 }  // namespace
+
+PendingArguments::PendingArguments(Interpreter& interpreter)
+    : interpreter_(interpreter), stack_(interpreter.argumentVariables()), start_(stack_.size()) {}
+
+PendingArguments::~PendingArguments() {
+  for (std::size_t index = start_; index < stack_.size(); ++index) {
+    if (stack_[index] != nullptr) interpreter_.releaseVariable(*stack_[index]);
+  }
+  stack_.resize(start_);
+}
+
+Variable& PendingArguments::add(ValueType type) {
+  return *stack_.emplace_back(&interpreter_.symbols().newVariable(type));
+}
+
+void PendingArguments::bind(const std::vector<RoutineParameter>& parameters, std::int16_t level) {
+  for (std::size_t index = 0; index < parameters.size() && start_ + index < stack_.size(); ++index) {
+    Variable*& argument = stack_[start_ + index];
+    const bool hiddenByLater = std::any_of(parameters.begin() + static_cast<std::ptrdiff_t>(index) + 1,
+                                           parameters.end(), [&](const RoutineParameter& later) {
+                                             return later.name == parameters[index].name;
+                                           });
+    if (!hiddenByLater) interpreter_.bindVariable(*std::exchange(argument, nullptr), *parameters[index].name, level);
+  }
+}
 
 const std::vector<RoutineParameter>& Interpreter::parametersOf(Symbol& routine) {
   if (routine.parametersVersion != routines_.version()) {
@@ -182,19 +173,33 @@ CallFrame& Interpreter::pushFrame(const RoutineRecord& routine) {
 // argument list can never meet or replace them.
 void Interpreter::callCommandFileRoutine(Symbol& name, const RoutineRecord& routine) {
   const std::vector<RoutineParameter>& parameters = parametersOf(name);
-  PendingArguments arguments(*this, argumentVariables_);
+  PendingArguments arguments(*this);
   for (const RoutineParameter& parameter : parameters) {
     readAndStore(parameter.type, arguments.add(parameter.type).storage, {"Char value expected"});
     if (peekToken() == TokenCode::Comma) nextToken();
   }
   if (routine.parameterCount > 0) expectToken(TokenCode::RightParen, ")");
+  enterRoutine(name, routine, arguments, {position(), tokenCode_, tokenText_, scopeLevel_});
+}
+
+void Interpreter::enterRoutine(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments,
+                               const SavedPosition& resume) {
   pushFrame(routine);
   const auto level = static_cast<std::int16_t>(scopeLevel_ + 1);
-  arguments.bind(parameters, level);
-  pushPosition();
+  arguments.bind(parametersOf(name), level);
+  positionStack_.push_back(resume);
   scopeLevel_ = level;
-  jumpTo(routine.line, routine.column);
+  if (name.bodyVersion != routines_.version()) {
+    name.body = script_.positionAt(routine.line, routine.column);
+    name.bodyVersion = routines_.version();
+  }
+  jumpTo(name.body);
   runStatements({TokenCode::RoutineEnd});
+}
+
+void Interpreter::noteResult(const ResultSlots& slots, ValueType type) {
+  currentFrame_->resultAssigned = true;
+  copyResultSlot(type, slots, callArea().results);
 }
 
 // Removes the locals of the current activation, drops its frame and the loops begun in
@@ -258,8 +263,7 @@ void Interpreter::readResultValue() {
   if (type == ValueType::NoValue || type == ValueType::Text) return;
   ResultSlots& slots = currentFrame_->result;
   readAndStore(type, slots.slotOf(type), {"Char value expected"});
-  currentFrame_->resultAssigned = true;
-  copyResultSlot(type, slots, callArea().results);
+  noteResult(slots, type);
 }
 
 }  // namespace tarnwell

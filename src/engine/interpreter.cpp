@@ -108,12 +108,14 @@ void Interpreter::writeConsole(std::string_view text) {
   if (program_.pendingIoError == 0) program_.console.write(text);
 }
 
-void Interpreter::checkStack() {
+bool Interpreter::stackExhausted() const {
   const auto used = static_cast<std::uintptr_t>(stackBase_ - machineStackAddress());
   // Scope levels are 16-bit, so routine activations nest below 32767 levels as well.
-  if ((stackBase_ != nullptr && used > program_.stackBudget) || scopeLevel_ >= deepestNesting) {
-    reportError("Call stack overflow");
-  }
+  return (stackBase_ != nullptr && used > program_.stackBudget) || scopeLevel_ >= deepestNesting;
+}
+
+void Interpreter::checkStack() {
+  if (stackExhausted()) reportError("Call stack overflow");
 }
 
 // CALL name: the outermost activation of a run, started by the host.

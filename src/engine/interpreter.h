@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/call_arguments.h"
 #include "engine/host_library.h"
 #include "engine/loop_stack.h"
 #include "engine/plans.h"
@@ -188,6 +189,16 @@ class Interpreter {
   // when it has not been yet.
   ValueType prepareRoutineResult();
   void leaveRoutine();
+  // Makes the callee's frame, binds the arguments read for it, saves `resume` as the
+  // caller's position to come back to, and runs the routine's body.
+  void enterRoutine(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments,
+                    const SavedPosition& resume);
+  // The current FUNCTION has assigned its result to `slots`: it goes to the result slot
+  // of `type` now and again when the routine ends.
+  void noteResult(const ResultSlots& slots, ValueType type);
+  // Whether nesting has used up the stack budget (checkStack's report would follow).
+  bool stackExhausted() const;
+  std::vector<Variable*>& argumentVariables() { return argumentVariables_; }
   void runReturn();
   void assignFunctionResult();
   // Reports "Call stack overflow" when nesting has used up the stack budget.
@@ -211,6 +222,10 @@ class Interpreter {
   // Reads the arguments of the native routine whose RoutineName token has been read
   // and calls it.
   void callNative(Symbol& name, const RoutineRecord& routine);
+  // A by-reference argument of a native: a variable of exactly the parameter's type,
+  // whose own storage the handler receives (a variable of another size would be
+  // written past).
+  void* readReferenceArgument(ValueType type);
 
   // --- Statements of the other families ----------------------------------------------
   void runWhile();

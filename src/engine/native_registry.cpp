@@ -36,18 +36,6 @@ class ActiveArguments {
   unsigned pcharEntries_ = 0;  // entries holding a constructed PCHAR temporary
 };
 
-// A by-reference argument: a variable of exactly the parameter's type, whose own
-// storage the handler receives (a variable of another size would be written past).
-void* readReferenceArgument(Interpreter& interpreter, ValueType type) {
-  const TokenCode token = interpreter.nextToken();
-  if (token != TokenCode::LocalVariable && token != TokenCode::GlobalVariable) {
-    interpreter.reportError("Varaible Expected");
-  }
-  const Variable& variable = interpreter.currentVariable();
-  if (variable.type != type) interpreter.reportError("Type Mismatch");
-  return variable.storage;
-}
-
 // The room in `value` that holds an argument of `type` (BYTE, CHAR and BOOLEAN share one).
 void* valueRoom(ValueType type, ArgumentValue& value) {
   switch (type) {
@@ -105,6 +93,14 @@ void Interpreter::addNativeParameter(std::string_view name, ValueType type, ByRe
 }
 
 // Reads the arguments into the call's block, calls the handler and reports a failure.
+void* Interpreter::readReferenceArgument(ValueType type) {
+  const TokenCode token = nextToken();
+  if (token != TokenCode::LocalVariable && token != TokenCode::GlobalVariable) reportError("Varaible Expected");
+  const Variable& variable = currentVariable();
+  if (variable.type != type) reportError("Type Mismatch");
+  return variable.storage;
+}
+
 void Interpreter::callNative(Symbol& name, const RoutineRecord& routine) {
   if (argumentDepth_ == argumentBlocks_.size()) argumentBlocks_.push_back(std::make_unique<ArgumentBlock>());
   ArgumentBlock& block = *argumentBlocks_[argumentDepth_];
@@ -118,7 +114,7 @@ void Interpreter::callNative(Symbol& name, const RoutineRecord& routine) {
   for (int index = 0; index < static_cast<int>(parameters.size()); ++index) {
     const ValueType type = parameters[static_cast<std::size_t>(index)].type;
     if (parameters[static_cast<std::size_t>(index)].byReference) {
-      block.entries[index] = readReferenceArgument(*this, type);
+      block.entries[index] = readReferenceArgument(type);
     } else {
       void* storage = type == ValueType::PChar ? &active.makePChar(index) : valueRoom(type, block.values[index]);
       readAndStore(type, storage, {"Char value expected"});

@@ -1,8 +1,19 @@
 // Running plans: each node computes what the reader computes there, in the reader's
 // order, with the operations of expression_values.h and the store rule for arguments.
+//
+// A routine of the command file that a plan calls runs its body as always. It returns
+// behind the call through the position it was given, except when its body runs to the
+// end of the file without its end word: then the reader would go on reading from the end
+// of the file, where every token is EndOfFile. The run then leaves the plan ("off the
+// plan"): from there on each node does what its reader does next with the lexer as it
+// is: a level that would look for another operator finds none and gives its value, one
+// that needs a closing token reads it and reports its absence, and nothing that was not
+// computed yet is computed any more.
 
+#include <memory>
 #include <string>
 
+#include "engine/call_arguments.h"
 #include "engine/expression_values.h"
 #include "engine/interpreter.h"
 #include "engine/plans.h"
@@ -25,7 +36,19 @@ char characterAt(const StringValue& text, Real index) {
 // One run of a plan.
 class PlanRun {
  public:
-  PlanRun(Interpreter& interpreter, Plan& plan) : interpreter_(interpreter), plan_(plan) {}
+  PlanRun(Interpreter& interpreter, Plan& plan) : interpreter_(interpreter), plan_(plan), scratch_(&plan.scratch) {
+    // A routine this plan calls may run the same plan: that run builds in room of its own.
+    if (plan_.activeRuns++ > 0 && !plan_.scratch.empty()) {
+      own_ = std::make_unique<PlanScratch>(plan_.scratch.sameShape());
+      scratch_ = own_.get();
+    }
+  }
+  ~PlanRun() { --plan_.activeRuns; }
+  PlanRun(const PlanRun&) = delete;
+  PlanRun& operator=(const PlanRun&) = delete;
+
+  // Whether the run has left the plan (see above).
+  bool offPlan() const { return offPlan_; }
 
   Real number(std::uint16_t index) {
     const PlanNode& node = plan_.nodes[index];
@@ -37,45 +60,25 @@ class PlanRun {
         return readNumber(variable.type, variable.storage);
       }
       case NodeKind::Negate: return -number(node.first);
-      case NodeKind::Add: {
-        const Real left = number(node.first);
-        const Real right = number(node.second);
-        return checked(node, [&] { return left + right; });
-      }
-      case NodeKind::Subtract: {
-        const Real left = number(node.first);
-        const Real right = number(node.second);
-        return checked(node, [&] { return left - right; });
-      }
-      case NodeKind::Multiply: {
-        const Real left = number(node.first);
-        const Real right = number(node.second);
-        return checked(node, [&] { return left * right; });
-      }
-      case NodeKind::Divide: {
-        const Real left = number(node.first);
-        const Real right = number(node.second);
-        return checked(node, [&] { return left / right; });
-      }
-      case NodeKind::Remainder: {
-        const Real left = number(node.first);
-        const Real right = number(node.second);
-        return checked(node, [&] { return remainderOf(left, right); });
-      }
-      case NodeKind::Power: {
-        const Real base = number(node.first);
-        const Real exponent = number(node.second);
-        try {
-          return powerOf(base, exponent);
-        } catch (const RealError& error) {
-          interpreter_.reportErrorAt(node.report.line, node.report.column, error.what());
+      case NodeKind::Add: return arithmetic(node, [](Real a, Real b) { return a + b; });
+      case NodeKind::Subtract: return arithmetic(node, [](Real a, Real b) { return a - b; });
+      case NodeKind::Multiply: return arithmetic(node, [](Real a, Real b) { return a * b; });
+      case NodeKind::Divide: return arithmetic(node, [](Real a, Real b) { return a / b; });
+      case NodeKind::Remainder: return arithmetic(node, remainderOf);
+      case NodeKind::Power: return arithmetic(node, powerOf);
+      case NodeKind::Parenthesis: {
+        const Real value = number(node.first);
+        if (offPlan_ && interpreter_.nextToken() != TokenCode::RightParen) {
+          interpreter_.reportError("Expecting \")\" character");
         }
+        return value;
       }
-      default: return numberInSlot(call(node), node.type);
+      case NodeKind::RoutineCall: return numberInSlot(callRoutine(node), node.type);
+      default: return numberInSlot(callNative(node), node.type);
     }
   }
 
-  // A string: a view into a literal, a variable or a buffer of the plan.
+  // A string: a view into a literal, a variable or the run's room.
   std::string_view text(std::uint16_t index) {
     const PlanNode& node = plan_.nodes[index];
     switch (node.kind) {
@@ -90,25 +93,28 @@ class PlanRun {
       }
       case NodeKind::TextCharacter: {
         const Real position = number(node.first);
+        if (offPlan_) interpreter_.expectToken(TokenCode::RightBracket, "]");
         const auto& text = *static_cast<const StringValue*>(variableOf(node.variable).storage);
-        std::string& buffer = plan_.buffers[node.buffer];
+        std::string& buffer = scratch_->buffers[node.buffer];
         buffer.assign(1, characterAt(text, position));
         return buffer;
       }
       case NodeKind::Concatenation: {
         // Every node builds in a buffer of its own, so the parts never overlap the result.
-        std::string& joined = plan_.buffers[node.buffer];
+        std::string& joined = scratch_->buffers[node.buffer];
         joined.clear();
-        for (std::uint16_t part = 0; part < node.second; ++part) joined.append(text(plan_.links[node.first + part]));
+        for (std::uint16_t part = 0; part < node.second && !offPlan_; ++part) {
+          joined.append(text(plan_.links[node.first + part]));
+        }
         return joined;
       }
       default: {
-        const ResultSlots& results = call(node);
-        std::string& buffer = plan_.buffers[node.buffer];
-        if (node.type == ValueType::String) {
-          buffer.assign(results.string.view());
-        } else {
-          buffer.assign(1, static_cast<char>(results.character));
+        ResultSlots& results = node.kind == NodeKind::RoutineCall ? callRoutine(node) : callNative(node);
+        std::string& buffer = scratch_->buffers[node.buffer];
+        switch (node.type) {
+          case ValueType::String: buffer.assign(results.string.view()); break;
+          case ValueType::PChar: buffer = std::move(results.pchar); break;
+          default: buffer.assign(1, static_cast<char>(results.character)); break;
         }
         return buffer;
       }
@@ -122,37 +128,34 @@ class PlanRun {
       case NodeKind::BooleanVariable: return *static_cast<const std::uint8_t*>(variableOf(node.variable).storage) != 0;
       case NodeKind::CompareNumbers: {
         const Real left = number(node.first);
-        return compareValues(left, node.operation, number(node.second));
+        const TokenCode operation = comparisonOperator(node, "Operator Expected");
+        return compareValues(left, operation, number(node.second));
       }
       case NodeKind::CompareTexts: {
         // The left string stays valid while the right one is computed: the two use
         // different buffers, and no native function changes a string variable.
         const std::string_view left = text(node.first);
-        return compareValues(left, node.operation, text(node.second));
+        const TokenCode operation = comparisonOperator(node, "Operator Expected");
+        return compareValues(left, operation, text(node.second));
       }
       case NodeKind::ComparePointers: {
         const std::uint64_t left = pointer(node.first);
-        return compareValues(left, node.operation, pointer(node.second));
+        const TokenCode operation = comparisonOperator(node, "Operator expected");
+        return compareValues(left, operation, pointer(node.second));
       }
       case NodeKind::Not: return !truth(node.first);
-      case NodeKind::And: {
-        const bool left = truth(node.first);
-        return truth(node.second) && left;
+      case NodeKind::And: return logic(node, [](bool a, bool b) { return b && a; });
+      case NodeKind::Or: return logic(node, [](bool a, bool b) { return b || a; });
+      case NodeKind::Xor: return logic(node, [](bool a, bool b) { return b != a; });
+      case NodeKind::SameTruth:
+        return logic(node, [&](bool a, bool b) { return node.operation == TokenCode::Equal ? a == b : a != b; });
+      case NodeKind::ConditionGroup: {
+        const bool value = truth(node.first);
+        if (offPlan_) interpreter_.expectToken(TokenCode::RightParen, ")");
+        return value;
       }
-      case NodeKind::Or: {
-        const bool left = truth(node.first);
-        return truth(node.second) || left;
-      }
-      case NodeKind::Xor: {
-        const bool left = truth(node.first);
-        return truth(node.second) != left;
-      }
-      case NodeKind::SameTruth: {
-        const bool left = truth(node.first);
-        const bool right = truth(node.second);
-        return node.operation == TokenCode::Equal ? left == right : left != right;
-      }
-      default: return call(node).boolean != 0;
+      case NodeKind::RoutineCall: return callRoutine(node).boolean != 0;
+      default: return callNative(node).boolean != 0;
     }
   }
 
@@ -161,127 +164,243 @@ class PlanRun {
     switch (node.kind) {
       case NodeKind::Nil: return 0;
       case NodeKind::PointerVariable: return *static_cast<const std::uint64_t*>(variableOf(node.variable).storage);
-      default: return call(node).pointer;
+      case NodeKind::RoutineCall: return callRoutine(node).pointer;
+      default: return callNative(node).pointer;
+    }
+  }
+
+  // A call as a statement: its result, if any, stays in its slot.
+  void call(std::uint16_t index) {
+    const PlanNode& node = plan_.nodes[index];
+    node.kind == NodeKind::RoutineCall ? callRoutine(node) : callNative(node);
+  }
+
+  // Stores the value of a node into storage of `type` by the store rule; a CHAR of
+  // another length is reported with `wrongCharLength` at `report` (on the plan) or where
+  // the lexer is (off it).
+  void store(ValueType type, std::uint16_t node, void* storage, const ReportPosition& report,
+             std::string_view wrongCharLength) {
+    switch (type) {
+      case ValueType::String: static_cast<StringValue*>(storage)->assign(text(node)); break;
+      case ValueType::PChar: static_cast<std::string*>(storage)->assign(text(node)); break;
+      case ValueType::Char: {
+        const std::string_view character = text(node);
+        if (character.size() != 1) fail(report, wrongCharLength);
+        *static_cast<std::uint8_t*>(storage) = static_cast<std::uint8_t>(character[0]);
+        break;
+      }
+      case ValueType::Boolean: *static_cast<std::uint8_t*>(storage) = truth(node) ? 1 : 0; break;
+      case ValueType::Pointer: *static_cast<std::uint64_t*>(storage) = pointer(node); break;
+      default: storeNumber(type, storage, number(node)); break;
     }
   }
 
  private:
-  // An operation of a node, whose failure is reported where the node's report lies.
+  // Reports a failure: where the reader would have stood, or where the lexer stands
+  // once the run has left the plan.
+  [[noreturn]] void fail(const ReportPosition& report, std::string_view message) {
+    if (offPlan_) interpreter_.reportError(message);
+    interpreter_.reportErrorAt(report.line, report.column, message);
+  }
+
+  // first op second: off the plan after the first, the level looks for no operator and
+  // gives the first.
   template <class Operation>
-  Real checked(const PlanNode& node, Operation operation) {
+  Real arithmetic(const PlanNode& node, Operation operation) {
+    const Real left = number(node.first);
+    if (offPlan_) return left;
+    const Real right = number(node.second);
     try {
-      return operation();
+      return operation(left, right);
     } catch (const RealError& error) {
-      interpreter_.reportErrorAt(node.report.line, node.report.column, error.what());
+      fail(node.report, error.what());
+    }
+  }
+
+  template <class Operation>
+  bool logic(const PlanNode& node, Operation operation) {
+    const bool left = truth(node.first);
+    if (offPlan_) return left;
+    return operation(left, truth(node.second));
+  }
+
+  // The operator of a comparison; off the plan the reader reads it from the lexer.
+  TokenCode comparisonOperator(const PlanNode& node, std::string_view message) {
+    if (!offPlan_) return node.operation;
+    const TokenCode operation = interpreter_.nextToken();
+    const bool allowed = node.kind == NodeKind::ComparePointers
+                             ? operation == TokenCode::Equal || operation == TokenCode::NotEqual
+                             : isComparison(operation);
+    if (!allowed) interpreter_.reportError(message);
+    return operation;
+  }
+
+  // Off the plan behind argument `done` of a call: the reader goes on with the next
+  // arguments and the closing parenthesis, from the lexer as it is.
+  void readRemainingArguments(Symbol& name, std::size_t done) {
+    if (interpreter_.peekToken() == TokenCode::Comma) interpreter_.nextToken();
+    const std::vector<RoutineParameter>& parameters = interpreter_.parametersOf(name);
+    for (std::size_t index = done; index < parameters.size(); ++index) {
+      const RoutineParameter& parameter = parameters[index];
+      if (parameter.byReference) {
+        interpreter_.readReferenceArgument(parameter.type);
+      } else {
+        Variable& room = interpreter_.symbols().newVariable(parameter.type);
+        struct Release {
+          Interpreter& interpreter;
+          Variable& variable;
+          ~Release() { interpreter.releaseVariable(variable); }
+        } release{interpreter_, room};
+        interpreter_.readAndStore(parameter.type, room.storage, {"Char value expected"});
+      }
+      if (interpreter_.peekToken() == TokenCode::Comma) interpreter_.nextToken();
     }
   }
 
   // Computes the arguments of a native call in order, each stored by the store rule,
   // and calls the function; its failure is reported behind its last argument.
-  const ResultSlots& call(const PlanNode& node) {
-    ArgumentEntries& entries = plan_.entries[node.call];
-    std::array<ArgumentValue, 3>& values = plan_.values[node.call];
+  ResultSlots& callNative(const PlanNode& node) {
+    ArgumentEntries& entries = scratch_->entries[node.call];
+    std::array<ArgumentValue, 3>& values = scratch_->values[node.call];
     for (std::uint16_t index = 0; index < node.second; ++index) {
       const PlanArgument& argument = plan_.arguments[node.first + index];
-      entries[index] = argument.byReference ? variableOf(argument.variable).storage : store(argument, values[index]);
+      entries[index] = argument.byReference ? variableOf(argument.variable).storage : argumentRoom(argument, values[index]);
+      if (argument.byReference) continue;
+      store(argument.type, argument.node, entries[index], argument.charReport, "Char value expected");
+      if (offPlan_) {
+        readRemainingArguments(*node.routine, index + 1u);
+        break;
+      }
     }
     ResultSlots& results = interpreter_.callArea().results;
     NativeCall nativeCall(entries, results);
     try {
       node.entry->call(nativeCall);
     } catch (const RealError& error) {
-      interpreter_.reportErrorAt(node.report.line, node.report.column, error.what());
+      fail(node.report, error.what());
     }
-    if (!nativeCall.succeeded()) interpreter_.reportErrorAt(node.report.line, node.report.column, "Function Execution Failed");
+    if (!nativeCall.succeeded()) fail(node.report, "Function Execution Failed");
+    if (offPlan_ && node.second != 0) interpreter_.expectToken(TokenCode::RightParen, ")");
     return results;
   }
 
-  void* store(const PlanArgument& argument, ArgumentValue& value) {
+  static void* argumentRoom(const PlanArgument& argument, ArgumentValue& value) {
     switch (argument.type) {
-      case ValueType::String:
-        value.string.assign(text(argument.node));
-        return &value.string;
-      case ValueType::Char: {
-        const std::string_view character = text(argument.node);
-        if (character.size() != 1) {
-          interpreter_.reportErrorAt(argument.charReport.line, argument.charReport.column, "Char value expected");
-        }
-        value.byte = static_cast<std::uint8_t>(character[0]);
-        return &value.byte;
-      }
-      case ValueType::Boolean:
-        value.byte = truth(argument.node) ? 1 : 0;
-        return &value.byte;
-      case ValueType::Pointer:
-        value.pointer = pointer(argument.node);
-        return &value.pointer;
-      case ValueType::Real:
-        value.real = number(argument.node);
-        return &value.real;
-      case ValueType::Integer: storeNumber(argument.type, &value.integer, number(argument.node)); return &value.integer;
-      case ValueType::Word: storeNumber(argument.type, &value.word, number(argument.node)); return &value.word;
-      case ValueType::Byte: storeNumber(argument.type, &value.byte, number(argument.node)); return &value.byte;
-      default: storeNumber(ValueType::LongInt, &value.longint, number(argument.node)); return &value.longint;
+      case ValueType::String: return &value.string;
+      case ValueType::Pointer: return &value.pointer;
+      case ValueType::Real: return &value.real;
+      case ValueType::Integer: return &value.integer;
+      case ValueType::Word: return &value.word;
+      case ValueType::Byte:
+      case ValueType::Char:
+      case ValueType::Boolean: return &value.byte;
+      default: return &value.longint;
     }
   }
 
-  Interpreter& interpreter_;  // whose variables and results are used
-  Plan& plan_;                // the plan
+  // Calls a routine of the command file: its arguments in order, into new variables by
+  // the store rule, then its body, which comes back behind the call.
+  ResultSlots& callRoutine(const PlanNode& node) {
+    if (interpreter_.stackExhausted()) fail(node.report, "Call stack overflow");
+    Symbol& name = *node.routine;
+    const RoutineRecord routine = *interpreter_.routineOf(name);
+    PendingArguments arguments(interpreter_);
+    for (std::uint16_t index = 0; index < node.second; ++index) {
+      const PlanArgument& argument = plan_.arguments[node.first + index];
+      store(argument.type, argument.node, arguments.add(argument.type).storage, argument.charReport, "Char value expected");
+      if (offPlan_) {
+        readRemainingArguments(name, index + 1u);
+        if (routine.parameterCount > 0) interpreter_.expectToken(TokenCode::RightParen, ")");
+        break;
+      }
+    }
+    const std::int16_t level = interpreter_.scopeLevel();
+    interpreter_.enterRoutine(name, routine, arguments, {node.resume, node.resumeCode, node.resumeToken->text, level});
+    // A body that ran to the end of the file has not come back: its frame is still there.
+    if (interpreter_.scopeLevel() != level) offPlan_ = true;
+    interpreter_.setCurrentRoutine(name);
+    return interpreter_.callArea().results;
+  }
+
+  Interpreter& interpreter_;          // whose variables and results are used
+  Plan& plan_;                        // the plan
+  PlanScratch* scratch_;              // the room of this run
+  std::unique_ptr<PlanScratch> own_;  // room of its own, while another run is in progress
+  bool offPlan_ = false;              // a routine's body ran to the end of the file
 };
 
 std::uint16_t rootOf(const Plan& plan) { return static_cast<std::uint16_t>(plan.nodes.size() - 1); }
 
+// Leaves the lexer behind the plan's expression, unless the run left the plan: then it
+// is where the reader left it.
+void finish(Interpreter& interpreter, const Plan& plan, const PlanRun& run) {
+  if (!run.offPlan()) interpreter.finishPlan(plan);
+}
+
 }  // namespace
 
 Real PlanBook::runNumber(Interpreter& interpreter, Plan& plan) {
-  const Real value = PlanRun(interpreter, plan).number(rootOf(plan));
-  interpreter.finishPlan(plan);
+  PlanRun run(interpreter, plan);
+  const Real value = run.number(rootOf(plan));
+  finish(interpreter, plan, run);
   return value;
 }
 
 std::string_view PlanBook::runText(Interpreter& interpreter, Plan& plan) {
-  const std::string_view value = PlanRun(interpreter, plan).text(rootOf(plan));
-  interpreter.finishPlan(plan);
+  PlanRun run(interpreter, plan);
+  const std::string_view value = run.text(rootOf(plan));
+  finish(interpreter, plan, run);
   return value;
 }
 
 bool PlanBook::runCondition(Interpreter& interpreter, Plan& plan) {
-  const bool value = PlanRun(interpreter, plan).truth(rootOf(plan));
-  interpreter.finishPlan(plan);
-  return value;
-}
-
-TokenCode PlanBook::runAssignment(Interpreter& interpreter, Plan& plan) {
   PlanRun run(interpreter, plan);
-  const Variable& target = variableOf(plan.target);
-  const std::uint16_t value = rootOf(plan);
-  switch (plan.targetType) {
-    case ValueType::String: static_cast<StringValue*>(target.storage)->assign(run.text(value)); break;
-    case ValueType::PChar: static_cast<std::string*>(target.storage)->assign(run.text(value)); break;
-    case ValueType::Char: {
-      const std::string_view text = run.text(value);
-      if (text.size() != 1) interpreter.reportErrorAt(plan.valueEnd.line, plan.valueEnd.column, "Char Value Expected");
-      *static_cast<std::uint8_t*>(target.storage) = static_cast<std::uint8_t>(text[0]);
-      break;
-    }
-    case ValueType::Boolean: *static_cast<std::uint8_t*>(target.storage) = run.truth(value) ? 1 : 0; break;
-    case ValueType::Pointer: *static_cast<std::uint64_t*>(target.storage) = run.pointer(value); break;
-    default: storeNumber(plan.targetType, target.storage, run.number(value)); break;
-  }
-  interpreter.finishPlan(plan);
-  return plan.firstCode;
-}
-
-bool PlanBook::runIfHead(Interpreter& interpreter, Plan& plan) {
-  const bool value = PlanRun(interpreter, plan).truth(rootOf(plan));
-  interpreter.finishPlan(plan);
+  const bool value = run.truth(rootOf(plan));
+  finish(interpreter, plan, run);
   return value;
 }
 
 std::uint64_t PlanBook::runPointer(Interpreter& interpreter, Plan& plan) {
-  const std::uint64_t value = PlanRun(interpreter, plan).pointer(rootOf(plan));
-  interpreter.finishPlan(plan);
+  PlanRun run(interpreter, plan);
+  const std::uint64_t value = run.pointer(rootOf(plan));
+  finish(interpreter, plan, run);
   return value;
+}
+
+bool PlanBook::runIfHead(Interpreter& interpreter, Plan& plan) {
+  PlanRun run(interpreter, plan);
+  const bool value = run.truth(rootOf(plan));
+  if (!run.offPlan()) {
+    interpreter.finishPlan(plan);
+  } else {
+    if (interpreter.peekToken() == TokenCode::Then) interpreter.nextToken();
+    if (interpreter.peekToken() == TokenCode::Begin) interpreter.nextToken();
+  }
+  return value;
+}
+
+TokenCode PlanBook::runStatement(Interpreter& interpreter, Plan& plan) {
+  PlanRun run(interpreter, plan);
+  const std::uint16_t root = rootOf(plan);
+  switch (plan.kind) {
+    case PlanKind::Assignment:
+      run.store(plan.targetType, root, variableOf(plan.target).storage, plan.valueEnd, "Char Value Expected");
+      if (run.offPlan() && interpreter.peekToken() == TokenCode::Semicolon) interpreter.nextToken();
+      break;
+    case PlanKind::Return:
+    case PlanKind::Result:
+      if (plan.hasValue) {
+        // The result goes into the frame current when the value is read.
+        ResultSlots& slots = interpreter.currentFrame()->result;
+        run.store(plan.targetType, root, slots.slotOf(plan.targetType), plan.valueEnd, "Char value expected");
+        interpreter.noteResult(slots, plan.targetType);
+      }
+      break;
+    default: run.call(root); break;
+  }
+  finish(interpreter, plan, run);
+  if (plan.kind == PlanKind::Return) interpreter.leaveRoutine();
+  return plan.firstCode;
 }
 
 }  // namespace tarnwell

@@ -102,6 +102,9 @@ class PlanMaker {
       case PlanKind::Pointer: pointer(); break;
       case PlanKind::Assignment: assignment(); break;
       case PlanKind::IfHead: ifHead(); break;
+      case PlanKind::Return: returnStatement(); break;
+      case PlanKind::Result: resultStatement(); break;
+      case PlanKind::Call: callStatement(); break;
     }
     // A last look goes to the token behind; it must be one the lexer reads without a
     // report.
@@ -145,26 +148,34 @@ class PlanMaker {
     return add(node);
   }
   std::uint16_t addBuffer() {
-    plan_.buffers.emplace_back();
-    return static_cast<std::uint16_t>(plan_.buffers.size() - 1);
+    plan_.scratch.buffers.emplace_back();
+    return static_cast<std::uint16_t>(plan_.scratch.buffers.size() - 1);
   }
   static VariableUse useOf(const ReadToken& token) {
     return {token.token->symbol, token.code == TokenCode::LocalVariable};
   }
   static bool isVariable(TokenCode code) { return code == TokenCode::LocalVariable || code == TokenCode::GlobalVariable; }
 
-  // The result type of a routine named in an expression; only native functions can be
-  // planned, and a routine whose header is not read yet may be planned later.
-  const RoutineRecord& nativeOf(const ReadToken& token) {
+  // The PRC record of a routine named in an expression or a call: a native function or a
+  // routine of the command file whose header has been read (one that has not may be
+  // planned later); system procedures read their own arguments and are not planned.
+  const RoutineRecord& routineFor(const ReadToken& token) {
     const RoutineRecord& routine = *interpreter_.routineOf(*token.routine);
     if (routine.kind == RoutineKind::CommandFile && routine.parameterCount == -1) throw CannotPlan{true};
-    if (routine.kind != RoutineKind::Native) throw CannotPlan{};
+    if (routine.kind == RoutineKind::SystemProcedure) throw CannotPlan{};
     return routine;
   }
 
-  // function [( arguments )], the routine's name just read; its result of `type`.
+  // function [( arguments )], the routine's name just read.
   std::uint16_t call(const ReadToken& name) {
-    const RoutineRecord& routine = nativeOf(name);
+    const RoutineRecord& routine = routineFor(name);
+    const std::uint16_t node = routine.kind == RoutineKind::Native ? nativeCall(name, routine) : routineCall(name, routine);
+    // The call machinery leaves the routine current when the call is over.
+    plan_.lastRoutine = name.routine;
+    return node;
+  }
+
+  std::uint16_t nativeCall(const ReadToken& name, const RoutineRecord& routine) {
     const std::vector<RoutineParameter>& parameters = interpreter_.parametersOf(*name.routine);
     if (parameters.size() > 3) throw CannotPlan{};
     if (routine.parameterCount != 0) expect(TokenCode::LeftParen);
@@ -178,6 +189,7 @@ class PlanMaker {
         if (!isVariable(variable.code) || variable.variable->type != parameter.type) throw CannotPlan{};
         argument.variable = useOf(variable);
       } else {
+        if (parameter.type == ValueType::PChar) throw CannotPlan{};
         argument.node = value(parameter.type);
         argument.charReport = reader_.report();
       }
@@ -188,15 +200,53 @@ class PlanMaker {
     node.kind = NodeKind::NativeCall;
     node.type = toValueType(routine.resultType);
     node.entry = routine.entry;
+    node.routine = name.routine;
     node.first = static_cast<std::uint16_t>(plan_.arguments.size());
     node.second = static_cast<std::uint16_t>(arguments.size());
-    node.buffer = addBuffer();
-    node.call = static_cast<std::uint16_t>(plan_.entries.size());
+    if (isStringType(node.type)) node.buffer = addBuffer();
+    node.call = static_cast<std::uint16_t>(plan_.scratch.entries.size());
     node.report = reader_.report();
     plan_.arguments.insert(plan_.arguments.end(), arguments.begin(), arguments.end());
-    plan_.entries.emplace_back();
-    plan_.values.emplace_back();
+    plan_.scratch.entries.emplace_back();
+    plan_.scratch.values.emplace_back();
     if (routine.parameterCount != 0) expect(TokenCode::RightParen);
+    return add(node);
+  }
+
+  // A routine of the command file: its arguments, then its body runs as the call
+  // machinery runs it. The caller's reading position behind the call is kept for the
+  // routine's end to return to.
+  std::uint16_t routineCall(const ReadToken& name, const RoutineRecord& routine) {
+    PlanNode node;
+    node.kind = NodeKind::RoutineCall;
+    node.type = toValueType(routine.resultType);
+    node.routine = name.routine;
+    node.report = reader_.report();
+    const std::vector<RoutineParameter>& parameters = interpreter_.parametersOf(*name.routine);
+    if (routine.parameterCount != 0) expect(TokenCode::LeftParen);
+    std::vector<PlanArgument> arguments;
+    for (const RoutineParameter& parameter : parameters) {
+      PlanArgument argument;
+      argument.type = parameter.type;
+      argument.node = parameter.type == ValueType::PChar ? text() : value(parameter.type);
+      argument.charReport = reader_.report();
+      arguments.push_back(argument);
+      if (peek().code == TokenCode::Comma) read();
+    }
+    if (routine.parameterCount > 0) expect(TokenCode::RightParen);
+    node.first = static_cast<std::uint16_t>(plan_.arguments.size());
+    node.second = static_cast<std::uint16_t>(arguments.size());
+    if (isStringType(node.type)) node.buffer = addBuffer();
+    node.resume = reader_.position();
+    node.resumeToken = plan_.last;
+    node.resumeCode = plan_.lastCode;
+    plan_.arguments.insert(plan_.arguments.end(), arguments.begin(), arguments.end());
+    // The routine's end leaves RoutineEnd as the current token, and whatever its body
+    // last named as the current variable.
+    plan_.lastCode = TokenCode::RoutineEnd;
+    plan_.lastVariable = {};
+    plan_.hasCalls = true;
+    ++callsMade_;
     return add(node);
   }
 
@@ -208,7 +258,14 @@ class PlanMaker {
     plan_.target = useOf(target);
     plan_.targetType = target.variable->type;
     expect(TokenCode::Assign);
-    plan_.valueKind = kindOfType(plan_.targetType);
+    storedValue(plan_.targetType);
+    plan_.peekAfter = peek().code != TokenCode::Semicolon;
+    if (!plan_.peekAfter) read();
+  }
+
+  // A value read by the reader of `type` (PCHAR as a string), as the store rule reads it.
+  void storedValue(ValueType type) {
+    plan_.valueKind = kindOfType(type);
     switch (plan_.valueKind) {
       case PlanKind::Number: sum(); break;
       case PlanKind::Text: text(); break;
@@ -216,8 +273,44 @@ class PlanMaker {
       default: condition(); break;
     }
     plan_.valueEnd = reader_.report();
-    plan_.peekAfter = peek().code != TokenCode::Semicolon;
-    if (!plan_.peekAfter) read();
+  }
+
+  // Whether the reader of a value ends by looking at the token behind it (numbers and
+  // strings do; a condition ends with its parenthesis, a pointer with its last token).
+  static bool endsWithLook(PlanKind kind) { return kind == PlanKind::Number || kind == PlanKind::Text; }
+
+  // RETURN [value]: a value of the current FUNCTION's result type; a routine without
+  // result reads none. The routine's end follows.
+  void returnStatement() {
+    plan_.firstCode = read().code;
+    const CallFrame* frame = interpreter_.currentFrame();
+    if (frame == nullptr) throw CannotPlan{};
+    plan_.targetType = frame->resultType;
+    plan_.hasValue = plan_.targetType != ValueType::NoValue && plan_.targetType != ValueType::Text;
+    if (plan_.hasValue) storedValue(plan_.targetType);
+    plan_.peekAfter = plan_.hasValue && endsWithLook(plan_.valueKind);
+  }
+
+  // name := value, the FUNCTION's own name: its result.
+  void resultStatement() {
+    const ReadToken name = read();
+    const CallFrame* frame = interpreter_.currentFrame();
+    plan_.firstCode = name.code;
+    plan_.resultOf = name.token->symbol;
+    plan_.targetType = frame->resultType;
+    expect(TokenCode::Assign);
+    plan_.hasValue = plan_.targetType != ValueType::NoValue && plan_.targetType != ValueType::Text;
+    if (plan_.hasValue) storedValue(plan_.targetType);
+    plan_.peekAfter = plan_.hasValue && endsWithLook(plan_.valueKind);
+  }
+
+  // routine [( arguments )]
+  void callStatement() {
+    const ReadToken name = read();
+    plan_.firstCode = name.code;
+    // A name followed by := is a FUNCTION's own result elsewhere; leave that to the reader.
+    if (peek().code == TokenCode::Assign) throw CannotPlan{};
+    call(name);
   }
 
   // IF (condition) [THEN] [BEGIN]
@@ -293,9 +386,10 @@ class PlanMaker {
   std::uint16_t factor() {
     if (peek().code != TokenCode::LeftParen) return operand();
     read();
+    const int callsBefore = callsMade_;
     const std::uint16_t value = sum();
     expect(TokenCode::RightParen);
-    return value;
+    return callsMade_ == callsBefore ? value : add(NodeKind::Parenthesis, value);
   }
   // operand = number | variable | function [( arguments )]
   std::uint16_t operand() {
@@ -315,7 +409,7 @@ class PlanMaker {
                             token);
       }
       case TokenCode::RoutineName: {
-        if (!isNumericType(toValueType(nativeOf(token).resultType))) throw CannotPlan{};
+        if (!isNumericType(toValueType(routineFor(token).resultType))) throw CannotPlan{};
         return call(token);
       }
       default: throw CannotPlan{};
@@ -368,7 +462,7 @@ class PlanMaker {
     }
     if (next.code == TokenCode::RoutineName) {
       const ReadToken token = read();
-      const ValueType result = toValueType(nativeOf(token).resultType);
+      const ValueType result = toValueType(routineFor(token).resultType);
       if (result != ValueType::String && result != ValueType::Char) throw CannotPlan{};
       return call(token);
     }
@@ -389,7 +483,7 @@ class PlanMaker {
     }
     if (next.code == TokenCode::RoutineName) {
       const ReadToken token = read();
-      if (toValueType(nativeOf(token).resultType) != ValueType::Pointer) throw CannotPlan{};
+      if (toValueType(routineFor(token).resultType) != ValueType::Pointer) throw CannotPlan{};
       return call(token);
     }
     throw CannotPlan{};
@@ -398,15 +492,17 @@ class PlanMaker {
   // condition = ( disjunction [(=|<>) disjunction] )
   std::uint16_t condition() {
     expect(TokenCode::LeftParen);
+    const int callsBefore = callsMade_;
     std::uint16_t value = disjunction();
     const TokenCode next = peek().code;
     if (next == TokenCode::Equal || next == TokenCode::NotEqual) {
       read();
-      value = add(NodeKind::SameTruth, value, disjunction());
+      const std::uint16_t right = disjunction();
+      value = add(NodeKind::SameTruth, value, right);
       plan_.nodes[value].operation = next;
     }
     expect(TokenCode::RightParen);
-    return value;
+    return callsMade_ == callsBefore ? value : add(NodeKind::ConditionGroup, value);
   }
   // disjunction, exclusion, conjunction: a level of one operator word
   std::uint16_t level(TokenCode word, NodeKind kind, std::uint16_t (PlanMaker::*operand)()) {
@@ -448,7 +544,7 @@ class PlanMaker {
       case TokenCode::Nil: return PlanKind::Pointer;
       case TokenCode::LocalVariable:
       case TokenCode::GlobalVariable: return kindOfType(next.variable->type);
-      case TokenCode::RoutineName: return kindOfType(toValueType(nativeOf(next).resultType));
+      case TokenCode::RoutineName: return kindOfType(toValueType(routineFor(next).resultType));
       default: return PlanKind::Condition;
     }
   }
@@ -486,7 +582,7 @@ class PlanMaker {
         return node;
       }
       case TokenCode::RoutineName:
-        if (toValueType(nativeOf(token).resultType) != ValueType::Boolean) throw CannotPlan{};
+        if (toValueType(routineFor(token).resultType) != ValueType::Boolean) throw CannotPlan{};
         return call(token);
       case TokenCode::LocalVariable:
       case TokenCode::GlobalVariable:
@@ -499,10 +595,18 @@ class PlanMaker {
   Interpreter& interpreter_;  // whose lines and names are read
   Plan& plan_;                // the plan being made
   PlanReader reader_;         // the tokens
+  int callsMade_ = 0;         // RoutineCall nodes made so far
 };
 
 // Whether every word of the plan names what it named when the plan was made.
-bool holds(const Interpreter& interpreter, const Plan& plan) {
+bool holds(Interpreter& interpreter, const Plan& plan) {
+  if (plan.kind == PlanKind::Return || plan.kind == PlanKind::Result) {
+    // The value read is of the current FUNCTION's result type; a result assignment
+    // names that FUNCTION.
+    const CallFrame* frame = interpreter.currentFrame();
+    if (frame == nullptr || frame->resultType != plan.targetType) return false;
+    if (plan.kind == PlanKind::Result && frame->routineName.view() != plan.resultOf->name.view()) return false;
+  }
   const std::int16_t level = interpreter.scopeLevel();
   for (const PlanWord& word : plan.words) {
     const Variable* local = word.variable.name->innermost;
@@ -517,7 +621,21 @@ bool holds(const Interpreter& interpreter, const Plan& plan) {
   return true;
 }
 
-std::uint8_t refusalBit(PlanKind kind) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(kind)); }
+// A statement that begins with a routine's name: the FUNCTION's result when it is the
+// current FUNCTION's own name followed by :=, else a call.
+PlanKind routineStatementKind(Interpreter& interpreter, const Token& first) {
+  const CallFrame* frame = interpreter.currentFrame();
+  if (frame == nullptr || frame->routineName.view() != first.symbol->name.view()) return PlanKind::Call;
+  try {
+    PlanReader reader(interpreter, interpreter.position());
+    reader.read();
+    return reader.peek().code == TokenCode::Assign ? PlanKind::Result : PlanKind::Call;
+  } catch (const CannotPlan&) {
+    return PlanKind::Call;
+  }
+}
+
+std::uint16_t refusalBit(PlanKind kind) { return static_cast<std::uint16_t>(1u << static_cast<unsigned>(kind)); }
 
 }  // namespace
 
@@ -544,22 +662,23 @@ Plan* PlanBook::findStatement(Interpreter& interpreter) {
   const Token& first = run->tokens[index];
   if (first.kind != TokenKind::Word) return nullptr;
   for (Plan* plan = first.plan; plan != nullptr; plan = plan->next) {
-    if ((plan->kind == PlanKind::Assignment || plan->kind == PlanKind::IfHead) && holds(interpreter, *plan)) return plan;
+    if (plan->kind >= PlanKind::Assignment && holds(interpreter, *plan)) return plan;
   }
-  // Of the reserved words only IF begins a statement with a plan.
+  // Of the reserved words only IF and RETURN begin a statement with a plan.
   const TokenCode reserved = first.symbol->reservedCode;
-  if (reserved != TokenCode::UnknownIdentifier && reserved != TokenCode::If) return nullptr;
-  Variable* variable = nullptr;
-  const TokenCode code = interpreter.wordCode(*first.symbol, variable);
-  PlanKind kind{};
-  if (code == TokenCode::LocalVariable || code == TokenCode::GlobalVariable) {
-    kind = PlanKind::Assignment;
-  } else if (code == TokenCode::If) {
-    kind = PlanKind::IfHead;
-  } else {
+  if (reserved != TokenCode::UnknownIdentifier && reserved != TokenCode::If && reserved != TokenCode::Return) {
     return nullptr;
   }
-  return make(interpreter, first, kind);
+  Variable* variable = nullptr;
+  const TokenCode code = interpreter.wordCode(*first.symbol, variable);
+  switch (code) {
+    case TokenCode::LocalVariable:
+    case TokenCode::GlobalVariable: return make(interpreter, first, PlanKind::Assignment);
+    case TokenCode::If: return make(interpreter, first, PlanKind::IfHead);
+    case TokenCode::Return: return make(interpreter, first, PlanKind::Return);
+    case TokenCode::RoutineName: return make(interpreter, first, routineStatementKind(interpreter, first));
+    default: return nullptr;
+  }
 }
 
 Plan* PlanBook::make(Interpreter& interpreter, const Token& first, PlanKind kind) {

@@ -50,6 +50,9 @@ enum class PlanKind : std::uint8_t {
   Pointer,     // evalPointer
   Assignment,  // variable := value [;]
   IfHead,      // IF (condition) [THEN] [BEGIN], up to the statements of the branches
+  Return,      // RETURN [value], then the routine's end
+  Result,      // name := value, inside the FUNCTION of that name
+  Call,        // routine [( arguments )] as a statement
 };
 
 // What a node of a plan computes.
@@ -81,6 +84,9 @@ enum class NodeKind : std::uint8_t {
   Nil,              // NIL
   PointerVariable,  // a POINTER variable
   NativeCall,       // a native function's result, of the node's value kind
+  RoutineCall,      // the result of a routine of the command file, of the node's value kind
+  Parenthesis,      // ( first ), kept where a call inside may end at the end of the file
+  ConditionGroup,   // the parentheses of a condition around first, kept likewise
 };
 
 // Where the reader stood when it would report a failure of a node.
@@ -120,6 +126,10 @@ struct PlanNode {
   ReportPosition report;         // where a failure of this node is reported
   std::uint16_t buffer = 0;      // strings built by this node: its buffer in the plan
   std::uint16_t call = 0;        // NativeCall: its room for argument entries and values
+  Symbol* routine = nullptr;     // RoutineCall: the routine's name
+  Position resume;               // RoutineCall: where the caller reads on after the call
+  const Token* resumeToken = nullptr;  // RoutineCall: the caller's token current there
+  TokenCode resumeCode{};        // RoutineCall: that token's code
 };
 
 // What a plan checks before it runs: a word that names a variable of the same kind and
@@ -131,6 +141,23 @@ struct PlanWord {
   ValueType type{};      // its type
 };
 
+// The room a run of a plan builds its strings and native arguments in.
+struct PlanScratch {
+  std::vector<std::string> buffers;                 // strings built by nodes, by node
+  std::vector<ArgumentEntries> entries;             // argument entries, by native call
+  std::deque<std::array<ArgumentValue, 3>> values;  // by-value arguments, by native call
+
+  bool empty() const { return buffers.empty() && entries.empty(); }
+  // Room of the same shape, for a run while another run of the plan is in progress.
+  PlanScratch sameShape() const {
+    PlanScratch room;
+    room.buffers.resize(buffers.size());
+    room.entries.resize(entries.size());
+    room.values.resize(values.size());
+    return room;
+  }
+};
+
 struct Plan {
   PlanKind kind{};                       // the reader it stands for
   Plan* next = nullptr;                  // another plan beginning at the same token
@@ -138,12 +165,14 @@ struct Plan {
   std::vector<std::uint16_t> links;      // operand lists of Concatenation nodes
   std::vector<PlanArgument> arguments;   // argument lists of NativeCall nodes
   std::vector<PlanWord> words;           // what its words must name
-  std::vector<std::string> buffers;      // room for the strings its nodes build
-  std::vector<ArgumentEntries> entries;  // room for the argument entries of its calls
-  std::deque<std::array<ArgumentValue, 3>> values;  // room for by-value arguments, by call
+  PlanScratch scratch;                   // the room of its runs
   PlanKind valueKind{};                  // statements: the reader of their value
+  bool hasValue = false;                 // Return, Result: a value is read
+  bool hasCalls = false;                 // it calls routines of the command file
+  int activeRuns = 0;                    // runs of it in progress (a routine it calls may run it)
   VariableUse target;                    // Assignment: the variable assigned to
-  ValueType targetType{};                // Assignment: its type
+  ValueType targetType{};                // Assignment: its type; Return, Result: the result type
+  Symbol* resultOf = nullptr;            // Result: the FUNCTION whose result is assigned
   ReportPosition valueEnd;               // Assignment: where a CHAR of another length is reported
   TokenCode firstCode{};                 // statements: what their first token was read as
   Position end;                          // the reading position behind the expression
@@ -178,8 +207,9 @@ class PlanBook {
   // The plan of the statement that begins at the next token (an assignment, an IF), made
   // now when there is none for the current meaning of its words; null otherwise.
   Plan* findStatement(Interpreter& interpreter);
-  // Runs an assignment's plan; gives the code of the statement's first token.
-  static TokenCode runAssignment(Interpreter& interpreter, Plan& plan);
+  // Runs a statement's plan (Assignment, Return, Result, Call); gives the code of the
+  // statement's first token.
+  static TokenCode runStatement(Interpreter& interpreter, Plan& plan);
   // Runs the plan of an IF's head; gives its condition.
   static bool runIfHead(Interpreter& interpreter, Plan& plan);
   // Runs a plan; afterwards the reading position is behind the expression. A string is

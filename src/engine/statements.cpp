@@ -128,7 +128,7 @@ void runIf(Interpreter& interpreter) {
 
 // A statement run from its plan: an assignment, or an IF whose branches follow.
 TokenCode runStatementPlan(Interpreter& interpreter, Plan& plan) {
-  if (plan.kind == PlanKind::Assignment) return PlanBook::runAssignment(interpreter, plan);
+  if (plan.kind != PlanKind::IfHead) return PlanBook::runStatement(interpreter, plan);
   runIfBranches(interpreter, PlanBook::runIfHead(interpreter, plan));
   return TokenCode::If;
 }

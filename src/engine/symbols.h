@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/script_text.h"
 #include "engine/token_code.h"
 #include "tables/catalogue.h"
 #include "values/real.h"
@@ -60,6 +61,8 @@ struct Symbol {
   RoutineRecord routine{};                            // PRC's record of the name, if it holds one
   std::uint64_t parametersVersion = ~std::uint64_t{0};  // PRC's version when `parameters` were read
   std::vector<RoutineParameter> parameters;           // the routine's parameters, from PRM
+  std::uint64_t bodyVersion = ~std::uint64_t{0};      // PRC's version when `body` was found
+  Position body;                                      // where the routine's body begins
 };
 
 // The symbols of an interpreter, and the variables bound to them.
