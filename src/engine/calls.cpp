@@ -156,12 +156,13 @@ void Interpreter::invokeRoutine() {
   currentRoutine_ = &name;
 }
 
-CallFrame& Interpreter::pushFrame(const RoutineRecord& routine) {
+CallFrame& Interpreter::pushFrame(Symbol& name, const RoutineRecord& routine) {
   if (frameDepth_ == frames_.size()) frames_.push_back(std::make_unique<CallFrame>());
   CallFrame& frame = *frames_[frameDepth_++];
   frame.locals = nullptr;
   frame.resultType = toValueType(routine.resultType);
   frame.routineName = routine.name;
+  frame.routine = &name;
   frame.loopCounterAtCall = loopCounter_;
   frame.resultAssigned = false;
   currentFrame_ = &frame;
@@ -184,7 +185,7 @@ void Interpreter::callCommandFileRoutine(Symbol& name, const RoutineRecord& rout
 
 void Interpreter::enterRoutine(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments,
                                const SavedPosition& resume) {
-  pushFrame(routine);
+  pushFrame(name, routine);
   const auto level = static_cast<std::int16_t>(scopeLevel_ + 1);
   arguments.bind(parametersOf(name), level);
   positionStack_.push_back(resume);

@@ -131,7 +131,7 @@ void Interpreter::callRoutine(std::string_view name) {
   }
   scopeLevel_ = 0;
   loopCounter_ = 0;
-  pushFrame(*routine);
+  pushFrame(symbol, *routine);
   stackBase_ = machineStackAddress();
   jumpTo(routine->line, routine->column);
   if (routine->parameterCount == -1) parseRoutineHeader(symbol);

@@ -42,6 +42,7 @@ struct CallFrame {
   Variable* locals = nullptr;          // the variables this activation created, newest first
   ValueType resultType{};              // result type of the routine; NoValue for none
   Name routineName;                    // the routine's name in capitals
+  Symbol* routine = nullptr;           // the same name as the lexer knows it
   std::int16_t loopCounterAtCall = 0;  // loops active when the call began
   ResultSlots result;                  // a FUNCTION's own result, safe from the calls it makes
   bool resultAssigned = false;         // whether the FUNCTION has assigned its result
@@ -265,7 +266,7 @@ class Interpreter {
   void callCommandFileRoutine(Symbol& name, const RoutineRecord& routine);
   void prepareHeader(Symbol& name);
   void readResultValue();
-  CallFrame& pushFrame(const RoutineRecord& routine);
+  CallFrame& pushFrame(Symbol& name, const RoutineRecord& routine);
   void endActivation();
   // Lexer: one token into the current token; a word's classification; lines run out.
   TokenCode readToken(TokenCode& code, std::string_view& text);

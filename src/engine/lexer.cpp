@@ -140,18 +140,14 @@ TokenCode Interpreter::classify(Symbol& symbol) {
   return code;
 }
 
+// The variable and routine a word names are made current for the reader that reads the
+// word, which takes them at once; no reader looks at them after another token, so a plan
+// leaves them as they are, and needs no last look at the token behind it.
 void Interpreter::finishPlan(const Plan& plan) {
   jumpTo(plan.end);
   tokenCode_ = plan.lastCode;
   tokenText_ = plan.last->text;
   lastToken_ = plan.last;
-  if (plan.lastRoutine != nullptr) currentRoutine_ = plan.lastRoutine;
-  if (const VariableUse& last = plan.lastVariable; last.name != nullptr) {
-    currentVariable_ = last.local ? last.name->innermost : last.name->global;
-  }
-  // The reader's last look went to the token behind, which it made current if it names
-  // a variable or routine.
-  if (plan.peekAfter) peekToken();
 }
 
 // PRC's record of the symbol's name, read again whenever PRC has changed since.

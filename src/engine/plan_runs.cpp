@@ -38,12 +38,14 @@ class PlanRun {
  public:
   PlanRun(Interpreter& interpreter, Plan& plan) : interpreter_(interpreter), plan_(plan), scratch_(&plan.scratch) {
     // A routine this plan calls may run the same plan: that run builds in room of its own.
-    if (plan_.activeRuns++ > 0 && !plan_.scratch.empty()) {
+    if (plan_.hasCalls && plan_.activeRuns++ > 0 && !plan_.scratch.empty()) {
       own_ = std::make_unique<PlanScratch>(plan_.scratch.sameShape());
       scratch_ = own_.get();
     }
   }
-  ~PlanRun() { --plan_.activeRuns; }
+  ~PlanRun() {
+    if (plan_.hasCalls) --plan_.activeRuns;
+  }
   PlanRun(const PlanRun&) = delete;
   PlanRun& operator=(const PlanRun&) = delete;
 

@@ -92,12 +92,8 @@ class PlanMaker {
 
   void make() {
     switch (plan_.kind) {
-      case PlanKind::Number:
-      case PlanKind::Text:
-        // These readers end by looking at the token behind the expression.
-        plan_.kind == PlanKind::Number ? sum() : text();
-        plan_.peekAfter = true;
-        break;
+      case PlanKind::Number: sum(); break;
+      case PlanKind::Text: text(); break;
       case PlanKind::Condition: condition(); break;
       case PlanKind::Pointer: pointer(); break;
       case PlanKind::Assignment: assignment(); break;
@@ -106,8 +102,8 @@ class PlanMaker {
       case PlanKind::Result: resultStatement(); break;
       case PlanKind::Call: callStatement(); break;
     }
-    // A last look goes to the token behind; it must be one the lexer reads without a
-    // report.
+    // The reader may look at the token behind; it must be one the lexer reads without a
+    // report, or the reader would report it before the plan's last operation.
     reader_.peek();
     plan_.end = reader_.position();
   }
@@ -120,12 +116,9 @@ class PlanMaker {
     plan_.lastCode = token.code;
     if (token.variable != nullptr) {
       const VariableUse use{token.token->symbol, token.code == TokenCode::LocalVariable};
-      plan_.lastVariable = use;
       const bool known = std::any_of(plan_.words.begin(), plan_.words.end(),
                                      [&](const PlanWord& word) { return word.variable.name == use.name; });
       if (!known) plan_.words.push_back({use, token.variable->type});
-    } else if (token.routine != nullptr) {
-      plan_.lastRoutine = token.routine;
     }
     return token;
   }
@@ -169,10 +162,7 @@ class PlanMaker {
   // function [( arguments )], the routine's name just read.
   std::uint16_t call(const ReadToken& name) {
     const RoutineRecord& routine = routineFor(name);
-    const std::uint16_t node = routine.kind == RoutineKind::Native ? nativeCall(name, routine) : routineCall(name, routine);
-    // The call machinery leaves the routine current when the call is over.
-    plan_.lastRoutine = name.routine;
-    return node;
+    return routine.kind == RoutineKind::Native ? nativeCall(name, routine) : routineCall(name, routine);
   }
 
   std::uint16_t nativeCall(const ReadToken& name, const RoutineRecord& routine) {
@@ -241,10 +231,8 @@ class PlanMaker {
     node.resumeToken = plan_.last;
     node.resumeCode = plan_.lastCode;
     plan_.arguments.insert(plan_.arguments.end(), arguments.begin(), arguments.end());
-    // The routine's end leaves RoutineEnd as the current token, and whatever its body
-    // last named as the current variable.
+    // The routine's end leaves RoutineEnd as the current token.
     plan_.lastCode = TokenCode::RoutineEnd;
-    plan_.lastVariable = {};
     plan_.hasCalls = true;
     ++callsMade_;
     return add(node);
@@ -259,8 +247,7 @@ class PlanMaker {
     plan_.targetType = target.variable->type;
     expect(TokenCode::Assign);
     storedValue(plan_.targetType);
-    plan_.peekAfter = peek().code != TokenCode::Semicolon;
-    if (!plan_.peekAfter) read();
+    if (peek().code == TokenCode::Semicolon) read();
   }
 
   // A value read by the reader of `type` (PCHAR as a string), as the store rule reads it.
@@ -275,20 +262,16 @@ class PlanMaker {
     plan_.valueEnd = reader_.report();
   }
 
-  // Whether the reader of a value ends by looking at the token behind it (numbers and
-  // strings do; a condition ends with its parenthesis, a pointer with its last token).
-  static bool endsWithLook(PlanKind kind) { return kind == PlanKind::Number || kind == PlanKind::Text; }
-
   // RETURN [value]: a value of the current FUNCTION's result type; a routine without
   // result reads none. The routine's end follows.
   void returnStatement() {
     plan_.firstCode = read().code;
     const CallFrame* frame = interpreter_.currentFrame();
     if (frame == nullptr) throw CannotPlan{};
+    plan_.checksFrame = true;
     plan_.targetType = frame->resultType;
     plan_.hasValue = plan_.targetType != ValueType::NoValue && plan_.targetType != ValueType::Text;
     if (plan_.hasValue) storedValue(plan_.targetType);
-    plan_.peekAfter = plan_.hasValue && endsWithLook(plan_.valueKind);
   }
 
   // name := value, the FUNCTION's own name: its result.
@@ -296,18 +279,20 @@ class PlanMaker {
     const ReadToken name = read();
     const CallFrame* frame = interpreter_.currentFrame();
     plan_.firstCode = name.code;
+    plan_.checksFrame = true;
     plan_.resultOf = name.token->symbol;
     plan_.targetType = frame->resultType;
     expect(TokenCode::Assign);
     plan_.hasValue = plan_.targetType != ValueType::NoValue && plan_.targetType != ValueType::Text;
     if (plan_.hasValue) storedValue(plan_.targetType);
-    plan_.peekAfter = plan_.hasValue && endsWithLook(plan_.valueKind);
   }
 
   // routine [( arguments )]
   void callStatement() {
     const ReadToken name = read();
     plan_.firstCode = name.code;
+    plan_.checksFrame = true;
+    plan_.resultOf = name.routine;
     // A name followed by := is a FUNCTION's own result elsewhere; leave that to the reader.
     if (peek().code == TokenCode::Assign) throw CannotPlan{};
     call(name);
@@ -319,8 +304,7 @@ class PlanMaker {
     if (plan_.firstCode != TokenCode::If) throw CannotPlan{};
     condition();
     if (peek().code == TokenCode::Then) read();
-    plan_.peekAfter = peek().code != TokenCode::Begin;
-    if (!plan_.peekAfter) read();
+    if (peek().code == TokenCode::Begin) read();
   }
 
   // An argument of `type`, read by the reader of its type.
@@ -598,34 +582,34 @@ class PlanMaker {
   int callsMade_ = 0;         // RoutineCall nodes made so far
 };
 
-// Whether every word of the plan names what it named when the plan was made.
+// Whether every word of the plan names what it named when the plan was made; a value of
+// a FUNCTION's result is of the current FUNCTION's result type, and a result assignment
+// names that FUNCTION.
 bool holds(Interpreter& interpreter, const Plan& plan) {
-  if (plan.kind == PlanKind::Return || plan.kind == PlanKind::Result) {
-    // The value read is of the current FUNCTION's result type; a result assignment
-    // names that FUNCTION.
+  if (plan.checksFrame) {
     const CallFrame* frame = interpreter.currentFrame();
-    if (frame == nullptr || frame->resultType != plan.targetType) return false;
-    if (plan.kind == PlanKind::Result && frame->routineName.view() != plan.resultOf->name.view()) return false;
-  }
-  const std::int16_t level = interpreter.scopeLevel();
-  for (const PlanWord& word : plan.words) {
-    const Variable* local = word.variable.name->innermost;
-    const bool isLocal = local != nullptr && local->level == level;
-    if (word.variable.local) {
-      if (!isLocal || local->type != word.type) return false;
-    } else {
-      const Variable* global = word.variable.name->global;
-      if (isLocal || global == nullptr || global->type != word.type) return false;
+    switch (plan.kind) {
+      case PlanKind::Return:
+        if (frame == nullptr || frame->resultType != plan.targetType) return false;
+        break;
+      case PlanKind::Result:
+        if (frame == nullptr || frame->resultType != plan.targetType || frame->routine != plan.resultOf) return false;
+        break;
+      default:
+        // A call of the FUNCTION running now is read as its result when := follows,
+        // and the reader looks at the next token for that first: it is left to the reader.
+        if (frame != nullptr && frame->routine == plan.resultOf) return false;
+        break;
     }
   }
-  return true;
+  return wordsHold(plan, interpreter.scopeLevel());
 }
 
 // A statement that begins with a routine's name: the FUNCTION's result when it is the
 // current FUNCTION's own name followed by :=, else a call.
 PlanKind routineStatementKind(Interpreter& interpreter, const Token& first) {
   const CallFrame* frame = interpreter.currentFrame();
-  if (frame == nullptr || frame->routineName.view() != first.symbol->name.view()) return PlanKind::Call;
+  if (frame == nullptr || frame->routine != first.symbol) return PlanKind::Call;
   try {
     PlanReader reader(interpreter, interpreter.position());
     reader.read();
@@ -649,18 +633,7 @@ Plan* PlanBook::find(Interpreter& interpreter, PlanKind kind) {
   return make(interpreter, first, kind);
 }
 
-Plan* PlanBook::findStatement(Interpreter& interpreter) {
-  // The statement's first token: the next one, on this line or a later one.
-  const Position at = interpreter.position();
-  const TokenRun* run = at.run;
-  std::uint32_t index = at.index;
-  for (std::int32_t line = at.line; index >= run->tokens.size() && line < interpreter.lineCount(); ++line) {
-    run = &interpreter.script().runAfter(*run, line);
-    index = 0;
-  }
-  if (index >= run->tokens.size()) return nullptr;
-  const Token& first = run->tokens[index];
-  if (first.kind != TokenKind::Word) return nullptr;
+Plan* PlanBook::findStatement(Interpreter& interpreter, const Token& first) {
   for (Plan* plan = first.plan; plan != nullptr; plan = plan->next) {
     if (plan->kind >= PlanKind::Assignment && holds(interpreter, *plan)) return plan;
   }

@@ -17,7 +17,8 @@
 //     a CHAR argument that is not one character) is reported at the line and column
 //     where the reader would have stood;
 //   - afterwards the reading position and the current token are those the reader would
-//     have left.
+//     have left (the variable and routine a word names are current only for the reader
+//     that reads the word, so a plan need not leave them as the reader would).
 // Nothing a plan runs can change what a word names: native functions neither declare
 // variables nor change routines, which is why a plan holds for the whole of its run once
 // its words have been checked.
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "engine/script_text.h"
+#include "engine/symbols.h"
 #include "engine/token_code.h"
 #include "values/native_call.h"
 #include "values/real.h"
@@ -169,18 +171,16 @@ struct Plan {
   PlanKind valueKind{};                  // statements: the reader of their value
   bool hasValue = false;                 // Return, Result: a value is read
   bool hasCalls = false;                 // it calls routines of the command file
+  bool checksFrame = false;              // Return, Result, Call: it depends on the current frame
   int activeRuns = 0;                    // runs of it in progress (a routine it calls may run it)
   VariableUse target;                    // Assignment: the variable assigned to
   ValueType targetType{};                // Assignment: its type; Return, Result: the result type
-  Symbol* resultOf = nullptr;            // Result: the FUNCTION whose result is assigned
+  Symbol* resultOf = nullptr;            // Result: the FUNCTION whose result is assigned; Call: the routine
   ReportPosition valueEnd;               // Assignment: where a CHAR of another length is reported
   TokenCode firstCode{};                 // statements: what their first token was read as
   Position end;                          // the reading position behind the expression
   const Token* last = nullptr;           // the expression's last token
   TokenCode lastCode{};                  // what it was read as
-  bool peekAfter = false;                // the reader's last act was a look at the next token
-  Symbol* lastRoutine = nullptr;         // the last word that named a routine, if any
-  VariableUse lastVariable;              // the last word that named a variable, if any
 };
 
 // Where a skip (skipTokens) that began at a token ended: skipping reads tokens only
@@ -198,15 +198,32 @@ struct KnownSkip {
   KnownSkip* next = nullptr;     // another skip from the same token
 };
 
+// Whether every word of a plan names what it named when the plan was made, with
+// `level` the current scope level.
+inline bool wordsHold(const Plan& plan, std::int16_t level) {
+  for (const PlanWord& word : plan.words) {
+    const Variable* local = word.variable.name->innermost;
+    const bool isLocal = local != nullptr && local->level == level;
+    if (word.variable.local) {
+      if (!isLocal || local->type != word.type) return false;
+    } else {
+      const Variable* global = word.variable.name->global;
+      if (isLocal || global == nullptr || global->type != word.type) return false;
+    }
+  }
+  return true;
+}
+
 // The plans of an interpreter, and the rules to make, check and run them.
 class PlanBook {
  public:
   // The plan of `kind` that begins at the next token, made now when there is none for
   // the current meaning of its words; null when the reader must read the tokens.
   Plan* find(Interpreter& interpreter, PlanKind kind);
-  // The plan of the statement that begins at the next token (an assignment, an IF), made
-  // now when there is none for the current meaning of its words; null otherwise.
-  Plan* findStatement(Interpreter& interpreter);
+  // The plan of the statement that begins with `first`, the next token (an assignment,
+  // an IF, a RETURN, a call), made now when there is none for the current meaning of
+  // its words; null otherwise.
+  Plan* findStatement(Interpreter& interpreter, const Token& first);
   // Runs a statement's plan (Assignment, Return, Result, Call); gives the code of the
   // statement's first token.
   static TokenCode runStatement(Interpreter& interpreter, Plan& plan);

@@ -11,6 +11,13 @@ namespace {
 void dispatchStatement(Interpreter& interpreter, TokenCode first);
 TokenCode runStatementPlan(Interpreter& interpreter, Plan& plan);
 
+// Whether a word of this reserved code (UnknownIdentifier for any other word) may begin
+// a statement that has a plan.
+bool beginsPlannedStatement(TokenCode reservedCode) {
+  return reservedCode == TokenCode::UnknownIdentifier || reservedCode == TokenCode::If ||
+         reservedCode == TokenCode::Return;
+}
+
 }  // namespace
 
 void Interpreter::runStatements(TokenSet stop) {
@@ -22,7 +29,15 @@ void Interpreter::runStatements(TokenSet stop) {
   } listDepth{++listDepth_};
   for (;;) {
     TokenCode first{};
-    if (Plan* plan = plans_.findStatement(*this)) {
+    // A statement that begins with a word may have a plan: an assignment, a call, IF and
+    // RETURN (no other reserved word).
+    const Token* next = nextTokenAhead();
+    Plan* plan = nullptr;
+    if (next != nullptr && next->kind == TokenKind::Word &&
+        (next->plan != nullptr || beginsPlannedStatement(next->symbol->reservedCode))) {
+      plan = plans_.findStatement(*this, *next);
+    }
+    if (plan != nullptr) {
       first = runStatementPlan(*this, *plan);
     } else {
       first = nextToken();
