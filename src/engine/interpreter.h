@@ -137,7 +137,9 @@ class Interpreter {
   void skipTokens(TokenSet stop, TokenSet openers, TokenSet closers);
   // The next token as the lexer would read it, where it lies on this line or a later
   // one; null when a line with a remark that runs on or the end of the file comes first.
-  const Token* nextTokenAhead();
+  const Token* nextTokenAhead() {
+    return index_ < run_->count ? &run_->tokens[index_] : nextTokenOnLaterLine();
+  }
   std::int16_t scopeLevel() const { return scopeLevel_; }
   std::int16_t loopCounter() const { return loopCounter_; }
   void setLoopCounter(std::int16_t value) { loopCounter_ = value; }
@@ -263,6 +265,7 @@ class Interpreter {
   void checkLabel(std::string_view line);
   void checkRoutineHeader(std::string_view line);
   void skipTokensOnce(TokenSet stop, TokenSet openers, TokenSet closers);
+  const Token* nextTokenOnLaterLine();
   void callCommandFileRoutine(Symbol& name, const RoutineRecord& routine);
   void prepareHeader(Symbol& name);
   void readResultValue();
@@ -301,7 +304,7 @@ class Interpreter {
   ParameterTable parameters_;        // parameters of routines and native functions
   LoopStack loops_;                  // the active loops
   SymbolTable symbols_;              // every name and the variables bound to it
-  PlanBook plans_;                   // the plans of expressions, by the token they begin at
+  PlanBook plans_{scopeLevel_};      // the plans of expressions, by the token they begin at
   ScriptText script_{symbols_};      // the stored lines and their tokens
   bool errorFlag_ = false;           // set once an error has been reported
 

@@ -25,14 +25,14 @@ TokenCode Interpreter::nextToken() {
   return readToken(tokenCode_, tokenText_);
 }
 
-const Token* Interpreter::nextTokenAhead() {
+const Token* Interpreter::nextTokenOnLaterLine() {
   const TokenRun* run = run_;
   std::uint32_t index = index_;
-  for (std::int32_t line = lineNumber_; index >= run->tokens.size() && line < lineCount_; ++line) {
+  for (std::int32_t line = lineNumber_; index >= run->count && line < lineCount_; ++line) {
     run = &script_.runAfter(*run, line);
     index = 0;
   }
-  return index < run->tokens.size() ? &run->tokens[index] : nullptr;
+  return index < run->count ? &run->tokens[index] : nullptr;
 }
 
 TokenCode Interpreter::peekToken() {
@@ -70,7 +70,7 @@ void Interpreter::popPosition() {
 // Reads one token from the reading position into `code` and `text`.
 TokenCode Interpreter::readToken(TokenCode& code, std::string_view& text) {
   for (;;) {
-    if (index_ < run_->tokens.size()) {
+    if (index_ < run_->count) {
       const Token& token = run_->tokens[index_++];
       column_ = token.end;
       switch (token.kind) {

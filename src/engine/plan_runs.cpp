@@ -38,10 +38,7 @@ class PlanRun {
  public:
   PlanRun(Interpreter& interpreter, Plan& plan) : interpreter_(interpreter), plan_(plan), scratch_(&plan.scratch) {
     // A routine this plan calls may run the same plan: that run builds in room of its own.
-    if (plan_.hasCalls && plan_.activeRuns++ > 0 && !plan_.scratch.empty()) {
-      own_ = std::make_unique<PlanScratch>(plan_.scratch.sameShape());
-      scratch_ = own_.get();
-    }
+    if (plan_.hasCalls) enterCallingRun();
   }
   ~PlanRun() {
     if (plan_.hasCalls) --plan_.activeRuns;
@@ -129,9 +126,9 @@ class PlanRun {
       case NodeKind::Truth: return node.truth;
       case NodeKind::BooleanVariable: return *static_cast<const std::uint8_t*>(variableOf(node.variable).storage) != 0;
       case NodeKind::CompareNumbers: {
-        const Real left = number(node.first);
+        const Real left = operand(node.first);
         const TokenCode operation = comparisonOperator(node, "Operator Expected");
-        return compareValues(left, operation, number(node.second));
+        return compareValues(left, operation, operand(node.second));
       }
       case NodeKind::CompareTexts: {
         // The left string stays valid while the right one is computed: the two use
@@ -198,6 +195,13 @@ class PlanRun {
   }
 
  private:
+  void enterCallingRun() {
+    if (plan_.activeRuns++ > 0 && !plan_.scratch.empty()) {
+      own_ = std::make_unique<PlanScratch>(plan_.scratch.sameShape());
+      scratch_ = own_.get();
+    }
+  }
+
   // Reports a failure: where the reader would have stood, or where the lexer stands
   // once the run has left the plan.
   [[noreturn]] void fail(const ReportPosition& report, std::string_view message) {
@@ -205,13 +209,21 @@ class PlanRun {
     interpreter_.reportErrorAt(report.line, report.column, message);
   }
 
+  // The value of an operand: a literal or a variable at once, anything else computed.
+  Real operand(std::uint16_t index) {
+    const PlanNode& node = plan_.nodes[index];
+    if (node.kind == NodeKind::Number) return node.number;
+    if (node.kind == NodeKind::RealVariable) return variableOf(node.variable).small.real;
+    return number(index);
+  }
+
   // first op second: off the plan after the first, the level looks for no operator and
   // gives the first.
   template <class Operation>
   Real arithmetic(const PlanNode& node, Operation operation) {
-    const Real left = number(node.first);
+    const Real left = operand(node.first);
     if (offPlan_) return left;
-    const Real right = number(node.second);
+    const Real right = operand(node.second);
     try {
       return operation(left, right);
     } catch (const RealError& error) {
@@ -305,7 +317,7 @@ class PlanRun {
   ResultSlots& callRoutine(const PlanNode& node) {
     if (interpreter_.stackExhausted()) fail(node.report, "Call stack overflow");
     Symbol& name = *node.routine;
-    const RoutineRecord routine = *interpreter_.routineOf(name);
+    const RoutineRecord& routine = *interpreter_.routineOf(name);
     PendingArguments arguments(interpreter_);
     for (std::uint16_t index = 0; index < node.second; ++index) {
       const PlanArgument& argument = plan_.arguments[node.first + index];

@@ -41,7 +41,7 @@ class PlanReader {
   ReadToken read() {
     ScriptText& script = interpreter_.script();
     for (;;) {
-      if (at_.index < at_.run->tokens.size()) {
+      if (at_.index < at_.run->count) {
         const Token& token = at_.run->tokens[at_.index++];
         at_.column = token.end;
         switch (token.kind) {
@@ -582,29 +582,6 @@ class PlanMaker {
   int callsMade_ = 0;         // RoutineCall nodes made so far
 };
 
-// Whether every word of the plan names what it named when the plan was made; a value of
-// a FUNCTION's result is of the current FUNCTION's result type, and a result assignment
-// names that FUNCTION.
-bool holds(Interpreter& interpreter, const Plan& plan) {
-  if (plan.checksFrame) {
-    const CallFrame* frame = interpreter.currentFrame();
-    switch (plan.kind) {
-      case PlanKind::Return:
-        if (frame == nullptr || frame->resultType != plan.targetType) return false;
-        break;
-      case PlanKind::Result:
-        if (frame == nullptr || frame->resultType != plan.targetType || frame->routine != plan.resultOf) return false;
-        break;
-      default:
-        // A call of the FUNCTION running now is read as its result when := follows,
-        // and the reader looks at the next token for that first: it is left to the reader.
-        if (frame != nullptr && frame->routine == plan.resultOf) return false;
-        break;
-    }
-  }
-  return wordsHold(plan, interpreter.scopeLevel());
-}
-
 // A statement that begins with a routine's name: the FUNCTION's result when it is the
 // current FUNCTION's own name followed by :=, else a call.
 PlanKind routineStatementKind(Interpreter& interpreter, const Token& first) {
@@ -625,7 +602,7 @@ std::uint16_t refusalBit(PlanKind kind) { return static_cast<std::uint16_t>(1u <
 
 Plan* PlanBook::find(Interpreter& interpreter, PlanKind kind) {
   const Position at = interpreter.position();
-  if (at.index >= at.run->tokens.size()) return nullptr;
+  if (at.index >= at.run->count) return nullptr;
   const Token& first = at.run->tokens[at.index];
   for (Plan* plan = first.plan; plan != nullptr; plan = plan->next) {
     if (plan->kind == kind && holds(interpreter, *plan)) return plan;
@@ -633,10 +610,22 @@ Plan* PlanBook::find(Interpreter& interpreter, PlanKind kind) {
   return make(interpreter, first, kind);
 }
 
-Plan* PlanBook::findStatement(Interpreter& interpreter, const Token& first) {
-  for (Plan* plan = first.plan; plan != nullptr; plan = plan->next) {
-    if (plan->kind >= PlanKind::Assignment && holds(interpreter, *plan)) return plan;
+// A value of a FUNCTION's result is of the current FUNCTION's result type, and a result
+// assignment names that FUNCTION.
+bool PlanBook::frameHolds(Interpreter& interpreter, const Plan& plan) {
+  const CallFrame* frame = interpreter.currentFrame();
+  switch (plan.kind) {
+    case PlanKind::Return: return frame != nullptr && frame->resultType == plan.targetType;
+    case PlanKind::Result:
+      return frame != nullptr && frame->resultType == plan.targetType && frame->routine == plan.resultOf;
+    default:
+      // A call of the FUNCTION running now is read as its result when := follows, and
+      // the reader looks at the next token for that first: it is left to the reader.
+      return frame == nullptr || frame->routine != plan.resultOf;
   }
+}
+
+Plan* PlanBook::makeStatement(Interpreter& interpreter, const Token& first) {
   // Of the reserved words only IF and RETURN begin a statement with a plan.
   const TokenCode reserved = first.symbol->reservedCode;
   if (reserved != TokenCode::UnknownIdentifier && reserved != TokenCode::If && reserved != TokenCode::Return) {

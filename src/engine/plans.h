@@ -217,13 +217,26 @@ inline bool wordsHold(const Plan& plan, std::int16_t level) {
 // The plans of an interpreter, and the rules to make, check and run them.
 class PlanBook {
  public:
+  // `scopeLevel` is the interpreter's current scope level, which plans are checked at.
+  explicit PlanBook(const std::int16_t& scopeLevel) : scopeLevel_(scopeLevel) {}
+
   // The plan of `kind` that begins at the next token, made now when there is none for
   // the current meaning of its words; null when the reader must read the tokens.
   Plan* find(Interpreter& interpreter, PlanKind kind);
   // The plan of the statement that begins with `first`, the next token (an assignment,
   // an IF, a RETURN, a call), made now when there is none for the current meaning of
   // its words; null otherwise.
-  Plan* findStatement(Interpreter& interpreter, const Token& first);
+  Plan* findStatement(Interpreter& interpreter, const Token& first) {
+    for (Plan* plan = first.plan; plan != nullptr; plan = plan->next) {
+      if (plan->kind >= PlanKind::Assignment && holds(interpreter, *plan)) return plan;
+    }
+    return makeStatement(interpreter, first);
+  }
+  // Whether every word of the plan names what it named when it was made (and a plan of
+  // a FUNCTION's result or a call fits the current frame).
+  bool holds(Interpreter& interpreter, const Plan& plan) const {
+    return (!plan.checksFrame || frameHolds(interpreter, plan)) && wordsHold(plan, scopeLevel_);
+  }
   // Runs a statement's plan (Assignment, Return, Result, Call); gives the code of the
   // statement's first token.
   static TokenCode runStatement(Interpreter& interpreter, Plan& plan);
@@ -241,10 +254,13 @@ class PlanBook {
   void clear();
 
  private:
+  Plan* makeStatement(Interpreter& interpreter, const Token& first);
+  static bool frameHolds(Interpreter& interpreter, const Plan& plan);
   // Makes a plan of `kind` beginning at `first` (the next token), unless that was found
   // impossible there before.
   Plan* make(Interpreter& interpreter, const Token& first, PlanKind kind);
 
+  const std::int16_t& scopeLevel_;            // the interpreter's scope level
   std::vector<std::unique_ptr<Plan>> plans_;  // every plan made
   std::deque<KnownSkip> skips_;               // every skip kept
 };

@@ -117,7 +117,7 @@ Position ScriptText::positionAt(std::int32_t line, std::uint16_t column) {
   Position position{line, column, nullptr, 0};
   if (line < 1 || line > lineCount()) {
     std::unique_ptr<TokenRun>& empty = outside_[{line, column}];
-    if (!empty) empty = std::make_unique<TokenRun>(TokenRun{{}, column});
+    if (!empty) empty = std::make_unique<TokenRun>(TokenRun{{}, 0, column});
     position.run = empty.get();
     return position;
   }
@@ -153,7 +153,7 @@ Position ScriptText::positionAt(std::int32_t line, std::uint16_t column) {
 }
 
 // Reads the tokens of `line` from `column` on, as the lexer would read them there.
-TokenRun ScriptText::tokenize(std::string_view line, std::uint16_t column) {
+TokenRun ScriptText::tokenizeTokens(std::string_view line, std::uint16_t column) {
   TokenRun run;
   if (column == 0) return run;  // a line whose reading is over before it began
   std::size_t at = column - 1u;
@@ -221,6 +221,13 @@ TokenRun ScriptText::tokenize(std::string_view line, std::uint16_t column) {
     }
   }
   run.endColumn = static_cast<std::uint16_t>(std::max<std::size_t>(column, line.size() + 1));
+  return run;
+}
+
+// The tokens of a run are all there: their number is noted.
+TokenRun ScriptText::tokenize(std::string_view line, std::uint16_t column) {
+  TokenRun run = tokenizeTokens(line, column);
+  run.count = static_cast<std::uint32_t>(run.tokens.size());
   return run;
 }
 

@@ -51,6 +51,7 @@ struct Token {
 // a remark that runs on, or a malformed token).
 struct TokenRun {
   std::vector<Token> tokens;     // in reading order
+  std::uint32_t count = 0;       // the number of tokens
   std::uint16_t endColumn = 0;   // the lexer's column once the run's tokens are read
   // The tokens of the next line from its start, once asked for: reading goes on there.
   mutable const TokenRun* nextLine = nullptr;
@@ -98,6 +99,7 @@ class ScriptText {
   };
 
   TokenRun tokenize(std::string_view text, std::uint16_t column);
+  TokenRun tokenizeTokens(std::string_view text, std::uint16_t column);
   std::string_view keep(std::string text);
 
   SymbolTable& symbols_;                                  // where words find their names

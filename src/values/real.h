@@ -8,6 +8,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -76,7 +77,7 @@ class Real {
     if (dropped == half) return false;
     bits = (bits & ~droppedMask) + (dropped > half ? droppedMask + 1 : 0);
     const double rounded = std::bit_cast<double>(bits);
-    const double magnitude = rounded < 0 ? -rounded : rounded;
+    const double magnitude = std::fabs(rounded);
     // Also false for infinity and NaN, whose comparisons fail, and for zero.
     if (!(magnitude >= 0x1p-128 && magnitude <= 0x1.fffffffffep+126)) return false;
     value_ = rounded;
