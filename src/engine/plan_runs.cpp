@@ -393,6 +393,74 @@ bool PlanBook::runIfHead(Interpreter& interpreter, Plan& plan) {
   return value;
 }
 
+namespace {
+
+void runIfBlock(Interpreter& interpreter, Plan& block);
+
+// One statement of a block, as runStatement runs it, without leaving the lexer behind
+// it: the block does that once at its end.
+void runStep(Interpreter& interpreter, Plan& step) {
+  if (step.kind == PlanKind::IfBlock) return runIfBlock(interpreter, step);
+  PlanRun run(interpreter, step);
+  const std::uint16_t root = rootOf(step);
+  switch (step.kind) {
+    case PlanKind::Assignment:
+      run.store(step.targetType, root, variableOf(step.target).storage, step.valueEnd, "Char Value Expected");
+      break;
+    case PlanKind::Return:
+    case PlanKind::Result:
+      if (step.hasValue) {
+        ResultSlots& slots = interpreter.currentFrame()->result;
+        run.store(step.targetType, root, slots.slotOf(step.targetType), step.valueEnd, "Char value expected");
+        interpreter.noteResult(slots, step.targetType);
+      }
+      if (step.kind == PlanKind::Return) {
+        interpreter.finishPlan(step);
+        interpreter.leaveRoutine();
+      }
+      break;
+    default: run.call(root); break;
+  }
+}
+
+// The steps of a branch or body in order; false when one has left the routine.
+bool runSteps(Interpreter& interpreter, const std::vector<Plan*>& steps) {
+  const std::int16_t level = interpreter.scopeLevel();
+  for (Plan* step : steps) {
+    runStep(interpreter, *step);
+    if (interpreter.scopeLevel() < level) return false;
+  }
+  return true;
+}
+
+// The head, the branch it chooses, and the reading position behind the ENDIF.
+void runIfBlock(Interpreter& interpreter, Plan& block) {
+  bool condition = false;
+  {
+    PlanRun run(interpreter, *block.head);
+    condition = run.truth(rootOf(*block.head));
+  }
+  const std::vector<Plan*>* branch = condition ? &block.steps : block.hasElse ? &block.otherSteps : nullptr;
+  if (branch != nullptr && !runSteps(interpreter, *branch)) return;
+  interpreter.finishPlan(block);
+}
+
+}  // namespace
+
+TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
+  if (block.kind == PlanKind::IfBlock) {
+    runIfBlock(interpreter, block);
+    return TokenCode::If;
+  }
+  // ENDFOR read, counted and tested; while the loop goes on, its body, up to this ENDFOR.
+  const std::int16_t key = interpreter.loopCounter();
+  for (;;) {
+    interpreter.finishPlan(block);
+    interpreter.runEndFor();
+    if (interpreter.loopCounter() != key || !runSteps(interpreter, block.steps)) return TokenCode::EndFor;
+  }
+}
+
 TokenCode PlanBook::runStatement(Interpreter& interpreter, Plan& plan) {
   PlanRun run(interpreter, plan);
   const std::uint16_t root = rootOf(plan);

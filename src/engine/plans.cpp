@@ -10,6 +10,7 @@
 
 #include "engine/expression_values.h"
 #include "engine/interpreter.h"
+#include "engine/plan_reader.h"
 
 namespace tarnwell {
 
@@ -18,77 +19,11 @@ namespace {
 // Plans are made for at most this many meanings of the words at one token.
 constexpr int mostPlansAtOneToken = 4;
 
-// Why no plan is made. A passing reason (a routine whose header is not read yet) lets a
-// later attempt succeed; any other is for good.
-struct CannotPlan {
-  bool passing = false;  // a later attempt may succeed
-};
-
-// A token as the maker reads it: what it is and what its word names now.
-struct ReadToken {
-  const Token* token = nullptr;          // the token; null at the end of the file
-  TokenCode code = TokenCode::EndOfFile; // its code, a word's as the lexer would tell it
-  Variable* variable = nullptr;          // the variable a word names
-  Symbol* routine = nullptr;             // the routine a word names
-};
-
-// Reads tokens as the lexer would, from a reading position on, without moving the
-// lexer and without reporting: a token the lexer would report ends the plan.
-class PlanReader {
- public:
-  PlanReader(Interpreter& interpreter, const Position& start) : interpreter_(interpreter), at_(start) {}
-
-  ReadToken read() {
-    ScriptText& script = interpreter_.script();
-    for (;;) {
-      if (at_.index < at_.run->count) {
-        const Token& token = at_.run->tokens[at_.index++];
-        at_.column = token.end;
-        switch (token.kind) {
-          case TokenKind::Fixed: return {&token, token.code};
-          case TokenKind::Word: return word(token);
-          case TokenKind::RemarkOpen: skipRemarkLines(script); continue;
-          case TokenKind::LexError: throw CannotPlan{};
-        }
-      }
-      at_.column = at_.run->endColumn;
-      ++at_.line;
-      if (at_.line > interpreter_.lineCount()) return {};
-      at_ = script.positionAt(at_.line, 1);
-    }
-  }
-  ReadToken peek() const { return PlanReader(*this).read(); }
-  const Position& position() const { return at_; }
-  ReportPosition report() const { return {at_.line, at_.column}; }
-
- private:
-  ReadToken word(const Token& token) {
-    ReadToken read{&token};
-    read.code = interpreter_.wordCode(*token.symbol, read.variable);
-    if (read.code == TokenCode::RoutineName) read.routine = token.symbol;
-    return read;
-  }
-  void skipRemarkLines(ScriptText& script) {
-    for (;;) {
-      if (at_.line >= interpreter_.lineCount()) throw CannotPlan{};
-      ++at_.line;
-      const std::size_t close = script.firstRemarkEnd(at_.line);
-      if (close != std::string_view::npos) {
-        at_ = script.positionAt(at_.line, static_cast<std::uint16_t>(close + 2));
-        return;
-      }
-    }
-  }
-
-  Interpreter& interpreter_;  // the lexer's lines and what words name
-  Position at_;               // where reading goes on
-};
-
 // Builds the tree of one expression.
 class PlanMaker {
  public:
-  PlanMaker(Interpreter& interpreter, Plan& plan)
-      : interpreter_(interpreter), plan_(plan), reader_(interpreter, interpreter.position()) {}
+  PlanMaker(Interpreter& interpreter, Plan& plan, const Position& start)
+      : interpreter_(interpreter), plan_(plan), reader_(interpreter, start) {}
 
   void make() {
     switch (plan_.kind) {
@@ -101,6 +36,8 @@ class PlanMaker {
       case PlanKind::Return: returnStatement(); break;
       case PlanKind::Result: resultStatement(); break;
       case PlanKind::Call: callStatement(); break;
+      case PlanKind::IfBlock:
+      case PlanKind::ForBody: throw CannotPlan{};  // blocks are made of statements (plan_blocks.cpp)
     }
     // The reader may look at the token behind; it must be one the lexer reads without a
     // report, or the reader would report it before the plan's last operation.
@@ -607,7 +544,7 @@ Plan* PlanBook::find(Interpreter& interpreter, PlanKind kind) {
   for (Plan* plan = first.plan; plan != nullptr; plan = plan->next) {
     if (plan->kind == kind && holds(interpreter, *plan)) return plan;
   }
-  return make(interpreter, first, kind);
+  return make(interpreter, first, kind, at);
 }
 
 // A value of a FUNCTION's result is of the current FUNCTION's result type, and a result
@@ -615,6 +552,18 @@ Plan* PlanBook::find(Interpreter& interpreter, PlanKind kind) {
 bool PlanBook::frameHolds(Interpreter& interpreter, const Plan& plan) {
   const CallFrame* frame = interpreter.currentFrame();
   switch (plan.kind) {
+    case PlanKind::ForBody:
+      // The block is the body of the innermost loop of this activation.
+      if (const ActiveLoop* loop = interpreter.loops().find(interpreter.loopCounter());
+          loop == nullptr || loop->kind != TokenCode::For || loop->start.run != plan.start.run ||
+          loop->start.index != plan.start.index ||
+          interpreter.loopCounter() <= (frame == nullptr ? 0 : frame->loopCounterAtCall)) {
+        return false;
+      }
+      [[fallthrough]];
+    case PlanKind::IfBlock:
+      return std::all_of(plan.frameChecks.begin(), plan.frameChecks.end(),
+                         [&](const Plan* step) { return frameHolds(interpreter, *step); });
     case PlanKind::Return: return frame != nullptr && frame->resultType == plan.targetType;
     case PlanKind::Result:
       return frame != nullptr && frame->resultType == plan.targetType && frame->routine == plan.resultOf;
@@ -626,31 +575,45 @@ bool PlanBook::frameHolds(Interpreter& interpreter, const Plan& plan) {
 }
 
 Plan* PlanBook::makeStatement(Interpreter& interpreter, const Token& first) {
-  // Of the reserved words only IF and RETURN begin a statement with a plan.
+  return statementAt(interpreter, first, interpreter.position(), true);
+}
+
+Plan* PlanBook::statementAt(Interpreter& interpreter, const Token& first, const Position& at, bool blocks) {
+  for (Plan* plan = first.plan; plan != nullptr; plan = plan->next) {
+    if (plan->kind >= PlanKind::Assignment && holds(interpreter, *plan) && (blocks || plan->kind < PlanKind::IfBlock)) {
+      return plan;
+    }
+  }
+  // Of the reserved words only IF, RETURN and ENDFOR begin a statement with a plan.
   const TokenCode reserved = first.symbol->reservedCode;
-  if (reserved != TokenCode::UnknownIdentifier && reserved != TokenCode::If && reserved != TokenCode::Return) {
+  if (reserved != TokenCode::UnknownIdentifier && reserved != TokenCode::If && reserved != TokenCode::Return &&
+      reserved != TokenCode::EndFor) {
     return nullptr;
   }
   Variable* variable = nullptr;
   const TokenCode code = interpreter.wordCode(*first.symbol, variable);
   switch (code) {
     case TokenCode::LocalVariable:
-    case TokenCode::GlobalVariable: return make(interpreter, first, PlanKind::Assignment);
-    case TokenCode::If: return make(interpreter, first, PlanKind::IfHead);
-    case TokenCode::Return: return make(interpreter, first, PlanKind::Return);
-    case TokenCode::RoutineName: return make(interpreter, first, routineStatementKind(interpreter, first));
+    case TokenCode::GlobalVariable: return make(interpreter, first, PlanKind::Assignment, at);
+    case TokenCode::If: {
+      if (Plan* ifBlock = blocks ? block(interpreter, first, PlanKind::IfBlock, at) : nullptr) return ifBlock;
+      return make(interpreter, first, PlanKind::IfHead, at);
+    }
+    case TokenCode::EndFor: return blocks ? block(interpreter, first, PlanKind::ForBody, at) : nullptr;
+    case TokenCode::Return: return make(interpreter, first, PlanKind::Return, at);
+    case TokenCode::RoutineName: return make(interpreter, first, routineStatementKind(interpreter, first), at);
     default: return nullptr;
   }
 }
 
-Plan* PlanBook::make(Interpreter& interpreter, const Token& first, PlanKind kind) {
+Plan* PlanBook::make(Interpreter& interpreter, const Token& first, PlanKind kind, const Position& at) {
   int plans = 0;
   for (const Plan* plan = first.plan; plan != nullptr; plan = plan->next) ++plans;
   if ((first.planRefusals & refusalBit(kind)) != 0 || plans >= mostPlansAtOneToken) return nullptr;
   auto plan = std::make_unique<Plan>();
   plan->kind = kind;
   try {
-    PlanMaker(interpreter, *plan).make();
+    PlanMaker(interpreter, *plan, at).make();
   } catch (const CannotPlan& cannot) {
     if (!cannot.passing) first.planRefusals |= refusalBit(kind);
     return nullptr;

@@ -55,6 +55,8 @@ enum class PlanKind : std::uint8_t {
   Return,      // RETURN [value], then the routine's end
   Result,      // name := value, inside the FUNCTION of that name
   Call,        // routine [( arguments )] as a statement
+  IfBlock,     // a whole IF whose branches are statements that run straight
+  ForBody,     // ENDFOR and the body of its loop, when that is statements that run straight
 };
 
 // What a node of a plan computes.
@@ -168,6 +170,12 @@ struct Plan {
   std::vector<PlanArgument> arguments;   // argument lists of NativeCall nodes
   std::vector<PlanWord> words;           // what its words must name
   PlanScratch scratch;                   // the room of its runs
+  Plan* head = nullptr;                  // IfBlock: the plan of its head
+  std::vector<Plan*> steps;              // IfBlock: the first branch; ForBody: the loop's body
+  std::vector<Plan*> otherSteps;         // IfBlock: the ELSE branch
+  bool hasElse = false;                  // IfBlock: an ELSE ends the first branch
+  Position start;                        // ForBody: where the loop's iterations start
+  std::vector<const Plan*> frameChecks;  // blocks: their steps that depend on the current frame
   PlanKind valueKind{};                  // statements: the reader of their value
   bool hasValue = false;                 // Return, Result: a value is read
   bool hasCalls = false;                 // it calls routines of the command file
@@ -237,6 +245,8 @@ class PlanBook {
   bool holds(Interpreter& interpreter, const Plan& plan) const {
     return (!plan.checksFrame || frameHolds(interpreter, plan)) && wordsHold(plan, scopeLevel_);
   }
+  // Runs a block (IfBlock, ForBody); gives the code of the statement's first token.
+  static TokenCode runBlock(Interpreter& interpreter, Plan& plan);
   // Runs a statement's plan (Assignment, Return, Result, Call); gives the code of the
   // statement's first token.
   static TokenCode runStatement(Interpreter& interpreter, Plan& plan);
@@ -254,11 +264,15 @@ class PlanBook {
   void clear();
 
  private:
+  friend class BlockMaker;
   Plan* makeStatement(Interpreter& interpreter, const Token& first);
+  // The plan of the statement that begins with `first`, read from `at` on.
+  Plan* statementAt(Interpreter& interpreter, const Token& first, const Position& at, bool blocks);
+  Plan* block(Interpreter& interpreter, const Token& first, PlanKind kind, const Position& at);
   static bool frameHolds(Interpreter& interpreter, const Plan& plan);
   // Makes a plan of `kind` beginning at `first` (the next token), unless that was found
   // impossible there before.
-  Plan* make(Interpreter& interpreter, const Token& first, PlanKind kind);
+  Plan* make(Interpreter& interpreter, const Token& first, PlanKind kind, const Position& at);
 
   const std::int16_t& scopeLevel_;            // the interpreter's scope level
   std::vector<std::unique_ptr<Plan>> plans_;  // every plan made

@@ -1,0 +1,131 @@
+// Blocks: plans of statements that hold other statements, made when every statement
+// inside runs straight, that is it neither changes what a word names nor leaves the
+// statement list it is in: an assignment, a FUNCTION's result, a call of a native
+// function, an IF block, and a RETURN as the last statement of a branch. None of them
+// calls a routine of the command file. A block then does what the statement lists of
+// its statements would do, without going back to the list between them:
+//   - an IF block: its head, then the statements of the branch the condition chooses;
+//     the other branch is where a skip would pass over it, and the IF ends behind its
+//     ENDIF as runIf leaves it;
+//   - a loop body (at the ENDFOR of a FOR loop): the end word's count and test, then
+//     the statements of the body from the loop's start up to this ENDFOR again, until
+//     the test ends the loop.
+// A block holds while all the words of its statements name what they named when it was
+// made; it is checked once, before it runs, as nothing inside can change that.
+
+#include <algorithm>
+
+#include "engine/interpreter.h"
+#include "engine/plan_reader.h"
+#include "engine/plans.h"
+
+namespace tarnwell {
+
+// Reads the statements of a block for PlanBook::block.
+class BlockMaker {
+ public:
+  BlockMaker(PlanBook& book, Interpreter& interpreter, Plan& block)
+      : book_(book), interpreter_(interpreter), block_(block) {}
+
+  // IF (condition) [THEN] [BEGIN] steps [ELSE steps] ENDIF
+  void ifBlock(const Token& first, const Position& at) {
+    Plan* head = book_.make(interpreter_, first, PlanKind::IfHead, at);
+    if (head == nullptr || head->hasCalls) throw CannotPlan{};
+    block_.head = head;
+    take(*head);
+    Position after;
+    ReadToken end = steps(head->end, block_.steps, after);
+    if (end.code != TokenCode::Else && end.code != TokenCode::EndIf) throw CannotPlan{};
+    if (end.code == TokenCode::Else) {
+      block_.hasElse = true;
+      end = steps(after, block_.otherSteps, after);
+      if (end.code != TokenCode::EndIf) throw CannotPlan{};
+    }
+    finish(end, after);
+  }
+
+  // ENDFOR with the body of its loop: the steps from the loop's start up to this ENDFOR.
+  void forBody(const Token& endFor) {
+    const ActiveLoop* loop = interpreter_.loops().find(interpreter_.loopCounter());
+    const CallFrame* frame = interpreter_.currentFrame();
+    const std::int16_t callers = frame == nullptr ? std::int16_t{0} : frame->loopCounterAtCall;
+    if (loop == nullptr || loop->kind != TokenCode::For || interpreter_.loopCounter() <= callers) throw CannotPlan{};
+    block_.start = loop->start;
+    Position after;
+    const ReadToken end = steps(loop->start, block_.steps, after);
+    if (end.token != &endFor) throw CannotPlan{};
+    finish(end, after);
+  }
+
+ private:
+  // Reads statements from `at` on until a token that begins none that runs straight;
+  // gives that token (EndOfFile at the end of the file) and `after`, the position before it.
+  ReadToken steps(Position at, std::vector<Plan*>& steps, Position& after) {
+    for (;;) {
+      after = at;
+      const ReadToken next = PlanReader(interpreter_, at).peek();
+      if (next.token == nullptr || next.token->kind != TokenKind::Word) return next;
+      if (next.code != TokenCode::LocalVariable && next.code != TokenCode::GlobalVariable &&
+          next.code != TokenCode::RoutineName && next.code != TokenCode::If && next.code != TokenCode::Return) {
+        return next;
+      }
+      Plan* step = book_.statementAt(interpreter_, *next.token, at, true);
+      if (step == nullptr || step->hasCalls || step->kind == PlanKind::IfHead || step->kind == PlanKind::ForBody) {
+        throw CannotPlan{};
+      }
+      steps.push_back(step);
+      take(*step);
+      at = step->end;
+      // A RETURN leaves the list: it must be its branch's last statement.
+      if (step->kind == PlanKind::Return) {
+        after = at;
+        return PlanReader(interpreter_, at).peek();
+      }
+    }
+  }
+
+  // The words and frame checks of a step become the block's.
+  void take(const Plan& step) {
+    for (const PlanWord& word : step.words) {
+      const bool known = std::any_of(block_.words.begin(), block_.words.end(), [&](const PlanWord& kept) {
+        return kept.variable.name == word.variable.name;
+      });
+      if (!known) block_.words.push_back(word);
+    }
+    if (step.checksFrame) block_.frameChecks.push_back(&step);
+    block_.frameChecks.insert(block_.frameChecks.end(), step.frameChecks.begin(), step.frameChecks.end());
+  }
+
+  // The block ends behind `last`, read from `before`.
+  void finish(const ReadToken& last, const Position& before) {
+    PlanReader reader(interpreter_, before);
+    reader.read();
+    block_.end = reader.position();
+    block_.last = last.token;
+    block_.lastCode = last.code;
+    block_.checksFrame = block_.kind == PlanKind::ForBody || !block_.frameChecks.empty();
+  }
+
+  PlanBook& book_;             // where the steps' plans are kept
+  Interpreter& interpreter_;   // whose lines and names are read
+  Plan& block_;                // the block being made
+};
+
+Plan* PlanBook::block(Interpreter& interpreter, const Token& first, PlanKind kind, const Position& at) {
+  if ((first.planRefusals & (1u << static_cast<unsigned>(kind))) != 0) return nullptr;
+  auto plan = std::make_unique<Plan>();
+  plan->kind = kind;
+  try {
+    BlockMaker maker(*this, interpreter, *plan);
+    kind == PlanKind::IfBlock ? maker.ifBlock(first, at) : maker.forBody(first);
+  } catch (const CannotPlan& cannot) {
+    if (!cannot.passing) first.planRefusals |= static_cast<std::uint16_t>(1u << static_cast<unsigned>(kind));
+    return nullptr;
+  }
+  plan->next = first.plan;
+  first.plan = plan.get();
+  plans_.push_back(std::move(plan));
+  return first.plan;
+}
+
+}  // namespace tarnwell
