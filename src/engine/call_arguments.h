@@ -3,6 +3,7 @@
 // The arguments of a call of a command-file routine, read before the callee's frame
 // exists, and held until its parameters are bound to them.
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -17,7 +18,7 @@ class Interpreter;
 // frame exists, released if the call fails before that.
 class PendingArguments {
  public:
-  explicit PendingArguments(Interpreter& interpreter);
+  explicit PendingArguments(Interpreter& interpreter) : interpreter_(interpreter) {}
   ~PendingArguments();
   PendingArguments(const PendingArguments&) = delete;
   PendingArguments& operator=(const PendingArguments&) = delete;
@@ -29,9 +30,14 @@ class PendingArguments {
   void bind(const std::vector<RoutineParameter>& parameters, std::int16_t level);
 
  private:
-  Interpreter& interpreter_;
-  std::vector<Variable*>& stack_;  // the interpreter's arguments being read
-  std::size_t start_;              // where this call's arguments begin
+  static constexpr std::size_t inlineCount = 6;
+
+  Variable*& slot(std::size_t index) { return index < inlineCount ? inline_[index] : more_[index - inlineCount]; }
+
+  Interpreter& interpreter_;                    // whose variables they are
+  std::array<Variable*, inlineCount> inline_{};  // the first arguments; null once bound
+  std::vector<Variable*> more_;                 // any further ones
+  std::size_t count_ = 0;                       // arguments made
 };
 
 }  // namespace tarnwell

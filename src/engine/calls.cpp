@@ -35,23 +35,22 @@ void copyResultSlot(ValueType type, const ResultSlots& from, ResultSlots& to) {
 
 }  // namespace
 
-PendingArguments::PendingArguments(Interpreter& interpreter)
-    : interpreter_(interpreter), stack_(interpreter.argumentVariables()), start_(stack_.size()) {}
-
 PendingArguments::~PendingArguments() {
-  for (std::size_t index = start_; index < stack_.size(); ++index) {
-    if (stack_[index] != nullptr) interpreter_.releaseVariable(*stack_[index]);
+  for (std::size_t index = 0; index < count_; ++index) {
+    if (Variable* argument = slot(index); argument != nullptr) interpreter_.releaseVariable(*argument);
   }
-  stack_.resize(start_);
 }
 
 Variable& PendingArguments::add(ValueType type) {
-  return *stack_.emplace_back(&interpreter_.symbols().newVariable(type));
+  Variable& variable = interpreter_.symbols().newVariable(type);
+  if (count_ >= inlineCount) more_.push_back(nullptr);
+  slot(count_++) = &variable;
+  return variable;
 }
 
 void PendingArguments::bind(const std::vector<RoutineParameter>& parameters, std::int16_t level) {
-  for (std::size_t index = 0; index < parameters.size() && start_ + index < stack_.size(); ++index) {
-    Variable*& argument = stack_[start_ + index];
+  for (std::size_t index = 0; index < parameters.size() && index < count_; ++index) {
+    Variable*& argument = slot(index);
     const bool hiddenByLater = std::any_of(parameters.begin() + static_cast<std::ptrdiff_t>(index) + 1,
                                            parameters.end(), [&](const RoutineParameter& later) {
                                              return later.name == parameters[index].name;
@@ -161,7 +160,6 @@ CallFrame& Interpreter::pushFrame(Symbol& name, const RoutineRecord& routine) {
   CallFrame& frame = *frames_[frameDepth_++];
   frame.locals = nullptr;
   frame.resultType = toValueType(routine.resultType);
-  frame.routineName = routine.name;
   frame.routine = &name;
   frame.loopCounterAtCall = loopCounter_;
   frame.resultAssigned = false;

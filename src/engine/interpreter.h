@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/call_arguments.h"
+#include "engine/call_frame.h"
 #include "engine/host_library.h"
 #include "engine/loop_stack.h"
 #include "engine/plans.h"
@@ -35,17 +36,6 @@ struct SavedPosition {
   TokenCode tokenCode{};        // the token current at that position
   std::string_view tokenText;   // its text
   std::int16_t scopeLevel = 0;  // the scope level at that position
-};
-
-// One activation of a routine of the command file.
-struct CallFrame {
-  Variable* locals = nullptr;          // the variables this activation created, newest first
-  ValueType resultType{};              // result type of the routine; NoValue for none
-  Name routineName;                    // the routine's name in capitals
-  Symbol* routine = nullptr;           // the same name as the lexer knows it
-  std::int16_t loopCounterAtCall = 0;  // loops active when the call began
-  ResultSlots result;                  // a FUNCTION's own result, safe from the calls it makes
-  bool resultAssigned = false;         // whether the FUNCTION has assigned its result
 };
 
 // The messages of a store that refuses its value: they differ between assignments,
@@ -201,7 +191,6 @@ class Interpreter {
   void noteResult(const ResultSlots& slots, ValueType type);
   // Whether nesting has used up the stack budget (checkStack's report would follow).
   bool stackExhausted() const;
-  std::vector<Variable*>& argumentVariables() { return argumentVariables_; }
   void runReturn();
   void assignFunctionResult();
   // Reports "Call stack overflow" when nesting has used up the stack budget.
@@ -287,7 +276,6 @@ class Interpreter {
   std::int16_t scopeLevel_ = 0;      // call depth; the level of locals
   std::int32_t lineCount_ = 0;       // lines loaded
   std::vector<std::unique_ptr<ArgumentBlock>> argumentBlocks_;  // blocks of calls in progress, reused
-  std::vector<Variable*> argumentVariables_;  // arguments of calls being read, not yet bound
   std::size_t argumentDepth_ = 0;    // native calls in progress
   std::int16_t loopCounter_ = 0;     // active loops; key of the innermost
   std::vector<SavedPosition> positionStack_;  // the position stack, top last
@@ -304,7 +292,7 @@ class Interpreter {
   ParameterTable parameters_;        // parameters of routines and native functions
   LoopStack loops_;                  // the active loops
   SymbolTable symbols_;              // every name and the variables bound to it
-  PlanBook plans_{scopeLevel_};      // the plans of expressions, by the token they begin at
+  PlanBook plans_{scopeLevel_, currentFrame_};  // the plans, by the token they begin at
   ScriptText script_{symbols_};      // the stored lines and their tokens
   bool errorFlag_ = false;           // set once an error has been reported
 

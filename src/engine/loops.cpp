@@ -194,7 +194,9 @@ void Interpreter::runFor() {
 
 // ENDFOR: counts the innermost FOR on and tests it again.
 void Interpreter::runEndFor() {
-  const ActiveLoop loop = loopOfEndWord(*this, TokenCode::For, "Unbalanced loop/call - Last was not For!");
+  // Counting on and testing read no expression, so no loop begins meanwhile: the entry
+  // stays where it is.
+  const ActiveLoop& loop = loopOfEndWord(*this, TokenCode::For, "Unbalanced loop/call - Last was not For!");
   iterateFor(*this, loopCounter_, loop);
 }
 

@@ -92,7 +92,7 @@ class BlockMaker {
       });
       if (!known) block_.words.push_back(word);
     }
-    if (step.checksFrame) block_.frameChecks.push_back(&step);
+    if (step.checksFrame && step.kind <= PlanKind::Call) block_.frameChecks.push_back(&step);
     block_.frameChecks.insert(block_.frameChecks.end(), step.frameChecks.begin(), step.frameChecks.end());
   }
 

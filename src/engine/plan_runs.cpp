@@ -62,6 +62,13 @@ class PlanRun {
       case NodeKind::Add: return arithmetic(node, [](Real a, Real b) { return a + b; });
       case NodeKind::Subtract: return arithmetic(node, [](Real a, Real b) { return a - b; });
       case NodeKind::Multiply: return arithmetic(node, [](Real a, Real b) { return a * b; });
+      default: return otherNumber(node);
+    }
+  }
+
+  // The rarer numeric nodes, apart so that the common ones stay quick.
+  [[gnu::noinline]] Real otherNumber(const PlanNode& node) {
+    switch (node.kind) {
       case NodeKind::Divide: return arithmetic(node, [](Real a, Real b) { return a / b; });
       case NodeKind::Remainder: return arithmetic(node, remainderOf);
       case NodeKind::Power: return arithmetic(node, powerOf);
@@ -212,9 +219,15 @@ class PlanRun {
   // The value of an operand: a literal or a variable at once, anything else computed.
   Real operand(std::uint16_t index) {
     const PlanNode& node = plan_.nodes[index];
-    if (node.kind == NodeKind::Number) return node.number;
-    if (node.kind == NodeKind::RealVariable) return variableOf(node.variable).small.real;
-    return number(index);
+    switch (node.kind) {
+      case NodeKind::Number: return node.number;
+      case NodeKind::RealVariable: return variableOf(node.variable).small.real;
+      case NodeKind::NumberVariable: {
+        const Variable& variable = variableOf(node.variable);
+        return readNumber(variable.type, variable.storage);
+      }
+      default: return number(index);
+    }
   }
 
   // first op second: off the plan after the first, the level looks for no operator and

@@ -547,31 +547,19 @@ Plan* PlanBook::find(Interpreter& interpreter, PlanKind kind) {
   return make(interpreter, first, kind, at);
 }
 
-// A value of a FUNCTION's result is of the current FUNCTION's result type, and a result
-// assignment names that FUNCTION.
-bool PlanBook::frameHolds(Interpreter& interpreter, const Plan& plan) {
-  const CallFrame* frame = interpreter.currentFrame();
-  switch (plan.kind) {
-    case PlanKind::ForBody:
-      // The block is the body of the innermost loop of this activation.
-      if (const ActiveLoop* loop = interpreter.loops().find(interpreter.loopCounter());
-          loop == nullptr || loop->kind != TokenCode::For || loop->start.run != plan.start.run ||
-          loop->start.index != plan.start.index ||
-          interpreter.loopCounter() <= (frame == nullptr ? 0 : frame->loopCounterAtCall)) {
-        return false;
-      }
-      [[fallthrough]];
-    case PlanKind::IfBlock:
-      return std::all_of(plan.frameChecks.begin(), plan.frameChecks.end(),
-                         [&](const Plan* step) { return frameHolds(interpreter, *step); });
-    case PlanKind::Return: return frame != nullptr && frame->resultType == plan.targetType;
-    case PlanKind::Result:
-      return frame != nullptr && frame->resultType == plan.targetType && frame->routine == plan.resultOf;
-    default:
-      // A call of the FUNCTION running now is read as its result when := follows, and
-      // the reader looks at the next token for that first: it is left to the reader.
-      return frame == nullptr || frame->routine != plan.resultOf;
+// A block fits the current activation when each of its steps does; a loop body is that of
+// the innermost loop of this activation.
+bool PlanBook::blockFrameHolds(Interpreter& interpreter, const Plan& block) const {
+  if (block.kind == PlanKind::ForBody) {
+    const ActiveLoop* loop = interpreter.loops().find(interpreter.loopCounter());
+    if (loop == nullptr || loop->kind != TokenCode::For || loop->start.run != block.start.run ||
+        loop->start.index != block.start.index ||
+        interpreter.loopCounter() <= (frame_ == nullptr ? 0 : frame_->loopCounterAtCall)) {
+      return false;
+    }
   }
+  return std::all_of(block.frameChecks.begin(), block.frameChecks.end(),
+                     [&](const Plan* step) { return frameFits(*step, frame_); });
 }
 
 Plan* PlanBook::makeStatement(Interpreter& interpreter, const Token& first) {

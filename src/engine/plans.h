@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/call_frame.h"
 #include "engine/script_text.h"
 #include "engine/symbols.h"
 #include "engine/token_code.h"
@@ -225,8 +226,9 @@ inline bool wordsHold(const Plan& plan, std::int16_t level) {
 // The plans of an interpreter, and the rules to make, check and run them.
 class PlanBook {
  public:
-  // `scopeLevel` is the interpreter's current scope level, which plans are checked at.
-  explicit PlanBook(const std::int16_t& scopeLevel) : scopeLevel_(scopeLevel) {}
+  // `scopeLevel` and `frame` are the interpreter's current scope level and innermost
+  // activation, which plans are checked against.
+  PlanBook(const std::int16_t& scopeLevel, CallFrame* const& frame) : scopeLevel_(scopeLevel), frame_(frame) {}
 
   // The plan of `kind` that begins at the next token, made now when there is none for
   // the current meaning of its words; null when the reader must read the tokens.
@@ -243,7 +245,22 @@ class PlanBook {
   // Whether every word of the plan names what it named when it was made (and a plan of
   // a FUNCTION's result or a call fits the current frame).
   bool holds(Interpreter& interpreter, const Plan& plan) const {
-    return (!plan.checksFrame || frameHolds(interpreter, plan)) && wordsHold(plan, scopeLevel_);
+    if (plan.checksFrame) {
+      const bool fits = plan.kind <= PlanKind::Call ? frameFits(plan, frame_) : blockFrameHolds(interpreter, plan);
+      if (!fits) return false;
+    }
+    return wordsHold(plan, scopeLevel_);
+  }
+  // Whether a statement's plan fits the current activation: a value of a FUNCTION's
+  // result is of its result type, a result assignment names it, and a call of the
+  // FUNCTION running now is left to the reader (which looks at the next token for := ).
+  static bool frameFits(const Plan& plan, const CallFrame* frame) {
+    switch (plan.kind) {
+      case PlanKind::Return: return frame != nullptr && frame->resultType == plan.targetType;
+      case PlanKind::Result:
+        return frame != nullptr && frame->resultType == plan.targetType && frame->routine == plan.resultOf;
+      default: return frame == nullptr || frame->routine != plan.resultOf;
+    }
   }
   // Runs a block (IfBlock, ForBody); gives the code of the statement's first token.
   static TokenCode runBlock(Interpreter& interpreter, Plan& plan);
@@ -269,12 +286,13 @@ class PlanBook {
   // The plan of the statement that begins with `first`, read from `at` on.
   Plan* statementAt(Interpreter& interpreter, const Token& first, const Position& at, bool blocks);
   Plan* block(Interpreter& interpreter, const Token& first, PlanKind kind, const Position& at);
-  static bool frameHolds(Interpreter& interpreter, const Plan& plan);
+  bool blockFrameHolds(Interpreter& interpreter, const Plan& block) const;
   // Makes a plan of `kind` beginning at `first` (the next token), unless that was found
   // impossible there before.
   Plan* make(Interpreter& interpreter, const Token& first, PlanKind kind, const Position& at);
 
   const std::int16_t& scopeLevel_;            // the interpreter's scope level
+  CallFrame* const& frame_;                   // the interpreter's innermost activation
   std::vector<std::unique_ptr<Plan>> plans_;  // every plan made
   std::deque<KnownSkip> skips_;               // every skip kept
 };

@@ -104,7 +104,7 @@ void runRoutineStatement(Interpreter& interpreter) {
   // The frame holds the name as PRC keeps it, cut to the name width, and so is the word
   // compared: a longer name written in full still names its own function.
   const CallFrame* frame = interpreter.currentFrame();
-  if (frame != nullptr && interpreter.tokenText().substr(0, nameWidth) == frame->routineName.view() &&
+  if (frame != nullptr && interpreter.tokenText().substr(0, nameWidth) == frame->routine->name.view() &&
       interpreter.peekToken() == TokenCode::Assign) {
     interpreter.nextToken();
     interpreter.assignFunctionResult();

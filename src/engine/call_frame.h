@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/symbols.h"
+#include "values/native_call.h"
+#include "values/value_type.h"
+
+namespace tarnwell {
+
+// One activation of a routine of the command file.
+struct CallFrame {
+  Variable* locals = nullptr;          // the variables this activation created, newest first
+  ValueType resultType{};              // result type of the routine; NoValue for none
+  Symbol* routine = nullptr;           // the routine's name, as PRC keeps it
+  std::int16_t loopCounterAtCall = 0;  // loops active when the call began
+  ResultSlots result;                  // a FUNCTION's own result, safe from the calls it makes
+  bool resultAssigned = false;         // whether the FUNCTION has assigned its result
+};
+
+}  // namespace tarnwell
