@@ -193,6 +193,10 @@ void Interpreter::enterRoutine(Symbol& name, const RoutineRecord& routine, Pendi
     name.bodyVersion = routines_.version();
   }
   jumpTo(name.body);
+  // A body of statements that run straight runs from its plan; the statement list's own
+  // first check comes first.
+  checkStack();
+  if (Plan* body = plans_.findBody(*this, name, name.body)) return PlanBook::runBody(*this, *body);
   runStatements({TokenCode::RoutineEnd});
 }
 

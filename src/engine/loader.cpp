@@ -56,6 +56,7 @@ void Interpreter::clearScript() {
   positionStack_.clear();
   script_.clear();
   plans_.clear();
+  symbols_.forgetPlans();
   jumpTo(0, 0);
   code_.clear();
   lineStore_.clear();

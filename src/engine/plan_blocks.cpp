@@ -44,6 +44,16 @@ class BlockMaker {
     finish(end, after);
   }
 
+  // A routine's body from `body` on: steps up to its end word, or up to a RETURN.
+  void routineBody(const Position& body) {
+    Position after;
+    const ReadToken end = steps(body, block_.steps, after);
+    const bool returns = !block_.steps.empty() && block_.steps.back()->kind == PlanKind::Return;
+    if (!returns && end.code != TokenCode::RoutineEnd) throw CannotPlan{};
+    if (!returns) finish(end, after);
+    block_.checksFrame = !block_.frameChecks.empty();
+  }
+
   // ENDFOR with the body of its loop: the steps from the loop's start up to this ENDFOR.
   void forBody(const Token& endFor) {
     const ActiveLoop* loop = interpreter_.loops().find(interpreter_.loopCounter());
@@ -70,7 +80,10 @@ class BlockMaker {
         return next;
       }
       Plan* step = book_.statementAt(interpreter_, *next.token, at, true);
-      if (step == nullptr || step->hasCalls || step->kind == PlanKind::IfHead || step->kind == PlanKind::ForBody) {
+      // Calls of routines of the command file only where a step that leaves the plan
+      // hands the rest to the statement list: a loop body, a routine's body.
+      if (step == nullptr || (step->hasCalls && block_.kind == PlanKind::IfBlock) ||
+          step->kind == PlanKind::IfHead || step->kind == PlanKind::ForBody) {
         throw CannotPlan{};
       }
       steps.push_back(step);
@@ -110,6 +123,26 @@ class BlockMaker {
   Interpreter& interpreter_;   // whose lines and names are read
   Plan& block_;                // the block being made
 };
+
+Plan* PlanBook::findBody(Interpreter& interpreter, Symbol& routine, const Position& body) {
+  int plans = 0;
+  for (Plan* plan = routine.bodyPlans; plan != nullptr; plan = plan->nextBody, ++plans) {
+    if (holds(interpreter, *plan)) return plan;
+  }
+  if (routine.bodyRefused || plans >= 4) return nullptr;
+  auto plan = std::make_unique<Plan>();
+  plan->kind = PlanKind::RoutineBody;
+  try {
+    BlockMaker(*this, interpreter, *plan).routineBody(body);
+  } catch (const CannotPlan& cannot) {
+    if (!cannot.passing) routine.bodyRefused = true;
+    return nullptr;
+  }
+  plan->nextBody = routine.bodyPlans;
+  routine.bodyPlans = plan.get();
+  plans_.push_back(std::move(plan));
+  return routine.bodyPlans;
+}
 
 Plan* PlanBook::block(Interpreter& interpreter, const Token& first, PlanKind kind, const Position& at) {
   if ((first.planRefusals & (1u << static_cast<unsigned>(kind))) != 0) return nullptr;

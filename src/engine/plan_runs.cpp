@@ -410,38 +410,50 @@ namespace {
 
 void runIfBlock(Interpreter& interpreter, Plan& block);
 
-// One statement of a block, as runStatement runs it, without leaving the lexer behind
-// it: the block does that once at its end.
-void runStep(Interpreter& interpreter, Plan& step) {
-  if (step.kind == PlanKind::IfBlock) return runIfBlock(interpreter, step);
-  PlanRun run(interpreter, step);
-  const std::uint16_t root = rootOf(step);
-  switch (step.kind) {
+// Whether a statement's plan leaves the lexer behind it when it has run (a statement of
+// a block does not: the block does that once, at its end).
+enum class Finish : bool { No, Yes };
+
+// Runs a statement's plan (Assignment, Return, Result, Call). False when a routine it
+// called ran to the end of the file: then the statement has gone on as the reader does,
+// and the lexer is where the reader left it.
+bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
+  PlanRun run(interpreter, plan);
+  const std::uint16_t root = rootOf(plan);
+  switch (plan.kind) {
     case PlanKind::Assignment:
-      run.store(step.targetType, root, variableOf(step.target).storage, step.valueEnd, "Char Value Expected");
+      run.store(plan.targetType, root, variableOf(plan.target).storage, plan.valueEnd, "Char Value Expected");
+      if (run.offPlan() && interpreter.peekToken() == TokenCode::Semicolon) interpreter.nextToken();
       break;
     case PlanKind::Return:
     case PlanKind::Result:
-      if (step.hasValue) {
+      if (plan.hasValue) {
+        // The result goes into the frame current when the value is read.
         ResultSlots& slots = interpreter.currentFrame()->result;
-        run.store(step.targetType, root, slots.slotOf(step.targetType), step.valueEnd, "Char value expected");
-        interpreter.noteResult(slots, step.targetType);
-      }
-      if (step.kind == PlanKind::Return) {
-        interpreter.finishPlan(step);
-        interpreter.leaveRoutine();
+        run.store(plan.targetType, root, slots.slotOf(plan.targetType), plan.valueEnd, "Char value expected");
+        interpreter.noteResult(slots, plan.targetType);
       }
       break;
     default: run.call(root); break;
   }
+  if (!run.offPlan() && (finish == Finish::Yes || plan.kind == PlanKind::Return)) interpreter.finishPlan(plan);
+  if (plan.kind == PlanKind::Return) interpreter.leaveRoutine();
+  return !run.offPlan();
 }
 
-// The steps of a branch or body in order; false when one has left the routine.
+// One statement of a block.
+bool runStep(Interpreter& interpreter, Plan& step) {
+  if (step.kind != PlanKind::IfBlock) return runStatementPlan(interpreter, step, Finish::No);
+  runIfBlock(interpreter, step);
+  return true;
+}
+
+// The steps of a branch or body in order; false when one has left the routine or the
+// plan.
 bool runSteps(Interpreter& interpreter, const std::vector<Plan*>& steps) {
   const std::int16_t level = interpreter.scopeLevel();
   for (Plan* step : steps) {
-    runStep(interpreter, *step);
-    if (interpreter.scopeLevel() < level) return false;
+    if (!runStep(interpreter, *step) || interpreter.scopeLevel() < level) return false;
   }
   return true;
 }
@@ -466,6 +478,7 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
     return TokenCode::If;
   }
   // ENDFOR read, counted and tested; while the loop goes on, its body, up to this ENDFOR.
+  // A step that leaves the routine or the plan hands the rest to the statement list.
   const std::int16_t key = interpreter.loopCounter();
   for (;;) {
     interpreter.finishPlan(block);
@@ -474,27 +487,23 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
   }
 }
 
-TokenCode PlanBook::runStatement(Interpreter& interpreter, Plan& plan) {
-  PlanRun run(interpreter, plan);
-  const std::uint16_t root = rootOf(plan);
-  switch (plan.kind) {
-    case PlanKind::Assignment:
-      run.store(plan.targetType, root, variableOf(plan.target).storage, plan.valueEnd, "Char Value Expected");
-      if (run.offPlan() && interpreter.peekToken() == TokenCode::Semicolon) interpreter.nextToken();
-      break;
-    case PlanKind::Return:
-    case PlanKind::Result:
-      if (plan.hasValue) {
-        // The result goes into the frame current when the value is read.
-        ResultSlots& slots = interpreter.currentFrame()->result;
-        run.store(plan.targetType, root, slots.slotOf(plan.targetType), plan.valueEnd, "Char value expected");
-        interpreter.noteResult(slots, plan.targetType);
-      }
-      break;
-    default: run.call(root); break;
+void PlanBook::runBody(Interpreter& interpreter, Plan& body) {
+  const std::int16_t level = interpreter.scopeLevel();
+  if (runSteps(interpreter, body.steps)) {
+    // The end word, read as a statement.
+    interpreter.finishPlan(body);
+    interpreter.leaveRoutine();
+    return;
   }
-  finish(interpreter, plan, run);
-  if (plan.kind == PlanKind::Return) interpreter.leaveRoutine();
+  // A RETURN has ended the routine, or a step has left the plan: the body's statement
+  // list goes on as it would after that statement.
+  const TokenCode current = interpreter.tokenCode();
+  if (interpreter.scopeLevel() < level || current == TokenCode::EndOfFile || current == TokenCode::ErrorToken) return;
+  interpreter.runStatements({TokenCode::RoutineEnd});
+}
+
+TokenCode PlanBook::runStatement(Interpreter& interpreter, Plan& plan) {
+  runStatementPlan(interpreter, plan, Finish::Yes);
   return plan.firstCode;
 }
 

@@ -37,7 +37,8 @@ class PlanMaker {
       case PlanKind::Result: resultStatement(); break;
       case PlanKind::Call: callStatement(); break;
       case PlanKind::IfBlock:
-      case PlanKind::ForBody: throw CannotPlan{};  // blocks are made of statements (plan_blocks.cpp)
+      case PlanKind::ForBody:
+      case PlanKind::RoutineBody: throw CannotPlan{};  // blocks are made of statements (plan_blocks.cpp)
     }
     // The reader may look at the token behind; it must be one the lexer reads without a
     // report, or the reader would report it before the plan's last operation.

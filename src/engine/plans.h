@@ -58,6 +58,7 @@ enum class PlanKind : std::uint8_t {
   Call,        // routine [( arguments )] as a statement
   IfBlock,     // a whole IF whose branches are statements that run straight
   ForBody,     // ENDFOR and the body of its loop, when that is statements that run straight
+  RoutineBody, // the body of a routine of the command file up to its end word, likewise
 };
 
 // What a node of a plan computes.
@@ -176,6 +177,7 @@ struct Plan {
   std::vector<Plan*> otherSteps;         // IfBlock: the ELSE branch
   bool hasElse = false;                  // IfBlock: an ELSE ends the first branch
   Position start;                        // ForBody: where the loop's iterations start
+  Plan* nextBody = nullptr;              // RoutineBody: another plan of the same body
   std::vector<const Plan*> frameChecks;  // blocks: their steps that depend on the current frame
   PlanKind valueKind{};                  // statements: the reader of their value
   bool hasValue = false;                 // Return, Result: a value is read
@@ -264,6 +266,13 @@ class PlanBook {
   }
   // Runs a block (IfBlock, ForBody); gives the code of the statement's first token.
   static TokenCode runBlock(Interpreter& interpreter, Plan& plan);
+  // The plan of a routine's body that begins at `body` (its frame made and its
+  // arguments bound), made now when there is none for the current meaning of its
+  // words; null when the body must be run as a statement list.
+  Plan* findBody(Interpreter& interpreter, Symbol& routine, const Position& body);
+  // Runs a routine's body; afterwards the routine has ended, or the statement list of its
+  // body has gone on from where a step left it.
+  static void runBody(Interpreter& interpreter, Plan& body);
   // Runs a statement's plan (Assignment, Return, Result, Call); gives the code of the
   // statement's first token.
   static TokenCode runStatement(Interpreter& interpreter, Plan& plan);

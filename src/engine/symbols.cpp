@@ -72,6 +72,14 @@ Variable* SymbolTable::findVariable(const Symbol& symbol, std::int16_t level) {
   return nullptr;
 }
 
+void SymbolTable::forgetPlans() {
+  for (Symbol& symbol : symbols_) {
+    symbol.bodyPlans = nullptr;
+    symbol.bodyRefused = false;
+    symbol.bodyVersion = ~std::uint64_t{0};
+  }
+}
+
 std::vector<Variable*> SymbolTable::liveVariables() {
   std::vector<Variable*> live;
   for (Variable& variable : variables_) {

@@ -22,6 +22,7 @@
 namespace tarnwell {
 
 struct Symbol;
+struct Plan;
 
 // One variable: a global (level -1) or a local or parameter of a routine activation.
 struct Variable {
@@ -63,6 +64,8 @@ struct Symbol {
   std::vector<RoutineParameter> parameters;           // the routine's parameters, from PRM
   std::uint64_t bodyVersion = ~std::uint64_t{0};      // PRC's version when `body` was found
   Position body;                                      // where the routine's body begins
+  Plan* bodyPlans = nullptr;                          // plans of the body (PlanBook::findBody)
+  bool bodyRefused = false;                           // no plan of the body can be made
 };
 
 // The symbols of an interpreter, and the variables bound to them.
@@ -82,6 +85,8 @@ class SymbolTable {
   void releaseVariable(Variable& variable);
   // The variable of `symbol` at `level`, or null.
   static Variable* findVariable(const Symbol& symbol, std::int16_t level);
+  // Forgets what symbols know of the plans of a command file loaded before.
+  void forgetPlans();
   // Every bound variable, in the order of the VAR table: by level, then by name.
   std::vector<Variable*> liveVariables();
 
