@@ -48,8 +48,10 @@ class OutputTarget {
 
   void write(std::string_view text) {
     if (file_ == nullptr) return interpreter_.writeConsole(text);
-    std::uint16_t& pending = interpreter_.program().pendingIoError;
-    if (pending == 0) pending = file_->write(text);
+    ProgramState& program = interpreter_.program();
+    if (program.pendingIoError != 0) return;
+    program.pendingIoError = file_->write(text);
+    if (program.pendingIoError == ioWriteFault) program.pendingWriteFault = file_->name();
   }
   // Files always get the standard form; the console the fixed form when a format is
   // in force.
@@ -121,17 +123,11 @@ bool isBlankOrLineEnd(int character) {
   return character == ' ' || character == '\t' || character == '\r' || character == '\n';
 }
 
-bool isLineEnd(int character) {
-  return character == '\r' || character == '\n' || character == endOfInput;
-}
-
 // The characters up to the end of the current line, at most `longest`; the line end
 // stays unread.
 std::string readRestOfLine(CharacterSource& source, std::size_t longest) {
   std::string text;
-  while (text.size() < longest && !isLineEnd(source.peekCharacter())) {
-    text += static_cast<char>(source.readCharacter());
-  }
+  source.readLineText(text, longest);
   return text;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/interpreter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -58,6 +59,17 @@ Interpreter::~Interpreter() {
   frameDepth_ = 0;
   currentFrame_ = nullptr;
   for (Variable* variable : symbols_.liveVariables()) releaseVariable(*variable);
+  // A write that failed while the command file never read the code it set: what the
+  // file holds is not what the command file wrote, and nobody was told.
+  if (program_.pendingIoError == ioWriteFault && !program_.pendingWriteFault.empty()) {
+    noteUnwrittenFile(program_.pendingWriteFault);
+  }
+  program_.pendingWriteFault.clear();
+}
+
+void Interpreter::noteUnwrittenFile(const std::string& name) {
+  std::vector<std::string>& unwritten = program_.unwrittenFiles;
+  if (std::find(unwritten.begin(), unwritten.end(), name) == unwritten.end()) unwritten.push_back(name);
 }
 
 // Releases one variable and its storage. A text file it leaves open for writing is
@@ -66,9 +78,7 @@ Interpreter::~Interpreter() {
 void Interpreter::releaseVariable(Variable& variable) {
   if (variable.type == ValueType::Text) {
     auto& file = *static_cast<TextFile*>(variable.storage);
-    if (file.state() == TextFile::State::Writing && file.close() != 0) {
-      program_.unwrittenFiles.push_back(file.name());
-    }
+    if (file.state() == TextFile::State::Writing && file.close() != 0) noteUnwrittenFile(file.name());
   }
   symbols_.releaseVariable(variable);
 }

@@ -169,6 +169,8 @@ class Interpreter {
   void bindVariable(Variable& variable, Symbol& symbol, std::int16_t level);
   // Releases a variable; a text file it leaves open for writing is written out.
   void releaseVariable(Variable& variable);
+  // Notes a text file that the run leaves incomplete, once, for the host to report.
+  void noteUnwrittenFile(const std::string& name);
   SymbolTable& symbols() { return symbols_; }
 
   // --- Calls (calls.cpp) -------------------------------------------------------------

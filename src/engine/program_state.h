@@ -23,12 +23,23 @@ struct ProgramState {
   BuiltinState builtins;
   // The pending I/O error code; 0 when nothing is pending.
   std::uint16_t pendingIoError = 0;
+  // The text file whose failed write set the pending code, while the command file has
+  // not read that code: if the run ends so, the file is reported as incomplete.
+  std::string pendingWriteFault;
   // Bytes of machine stack that nested routine calls and expressions may use before
   // the engine reports "Call stack overflow".
   std::size_t stackBudget = 6u << 20;
   // Names of text files still open for writing when their variable ended, whose
   // buffered text could not be written out; the host reports them when the run ends.
   std::vector<std::string> unwrittenFiles;
+
+  // The pending code, read by the command file and so cleared.
+  std::uint16_t takePendingIoError() {
+    pendingWriteFault.clear();
+    const std::uint16_t code = pendingIoError;
+    pendingIoError = 0;
+    return code;
+  }
 };
 
 }  // namespace tarnwell

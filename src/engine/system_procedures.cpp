@@ -35,10 +35,9 @@ TextFile& readTextVariable(Interpreter& interpreter) {
 // The result of reset, rewrite, append and close: the pending code, which this failure
 // (if any) replaces, read and cleared.
 void giveAndClearPendingCode(Interpreter& interpreter, NativeCall& call, std::uint16_t failure) {
-  std::uint16_t& pending = interpreter.program().pendingIoError;
-  if (failure != 0) pending = failure;
-  call.results().byte = static_cast<std::uint8_t>(pending);
-  pending = 0;
+  ProgramState& program = interpreter.program();
+  if (failure != 0) program.pendingIoError = failure;
+  call.results().byte = static_cast<std::uint8_t>(program.takePendingIoError());
 }
 
 // assign ( file [,] name )

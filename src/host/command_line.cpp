@@ -15,6 +15,7 @@
 #include "host/terminal_front_end.h"
 #include "host/terminal_output.h"
 #include "tables/program_exit.h"
+#include "values/text_file.h"
 
 namespace tarnwell {
 
@@ -220,6 +221,9 @@ int runFromCommandLine(const CommandLineOptions& options) {
   state.countReport = options.countReport;
   TerminalFrontEnd frontEnd(console, meter);
   const InterruptHandler interrupts(state, meter);
+  // A second Ctrl-C ends the program at once; what the command file wrote to its open
+  // text files is written out first.
+  setImmediateExitAction(&TextFile::writeOutAllAtOnce);
   console.endInputOnStop(state.stopFlag, interrupts.wakeDescriptor());
   const int exitCode = runOnLargeStack([&](std::size_t stackSize) {
     if (stackSize > stackMargin) program.stackBudget = stackSize - stackMargin;

@@ -77,9 +77,7 @@ void eraseCurrent(Run& run, NativeCall& call) {
       pending = dosErrorCode(errno, path);
     }
   }
-  const bool erased = pending == 0;
-  pending = 0;
-  call.giveBoolean(erased);
+  call.giveBoolean(run.program().takePendingIoError() == 0);
 }
 
 void halt(Run&, NativeCall&) { throw ProgramExit(ExitCode::Success); }

@@ -1,12 +1,16 @@
 #pragma once
 
 // The storage of a TEXT variable: a text file of the command file, bound to a name by
-// assign (or the declaration), opened by reset, rewrite or append, written through a
-// buffer and closed by close. Failures never throw: each operation gives the I/O error
-// code it sets (0 for success), and the caller keeps it as the pending code.
+// assign (or the declaration), opened by reset, rewrite or append, read and written
+// through a buffer of its own and closed by close. Failures never throw: each operation
+// gives the I/O error code it sets (0 for success), and the caller keeps it as the
+// pending code.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -57,33 +61,76 @@ class TextFile final : public CharacterSource {
   // Writes out what is buffered and closes the file; 103 when it was not open.
   std::uint16_t close();
 
-  // Writes text to a file open for writing; 105 when it is not.
-  std::uint16_t write(std::string_view text);
+  // Writes text to a file open for writing; 105 when it is not. Text goes into the
+  // buffer, which is written out whenever it is full; a failed write-out gives 101.
+  std::uint16_t write(std::string_view text) {
+    if (state_ != State::Writing) return ioNotOpenOutput;
+    const std::size_t held = held_.load(std::memory_order_relaxed);
+    if (text.size() > bufferSize - held) return writeThrough(text);
+    std::memcpy(buffer_.get() + held, text.data(), text.size());
+    // Only bytes already copied are ever counted as held: an immediate exit may write
+    // out the buffer at any moment.
+    held_.store(held + text.size(), std::memory_order_release);
+    return 0;
+  }
   // Whether the file open for reading is at its end or at a Ctrl-Z.
-  bool atEnd();
+  bool atEnd() { return peekCharacter() == endOfInput; }
   // The code of a read fault since the last call (100), or 0; clears it.
   std::uint16_t takeReadError();
 
   // Characters of a file open for reading; a Ctrl-Z in the file ends it as its real end
   // does, and reading stays there.
-  int peekCharacter() override;
-  int readCharacter() override;
+  int peekCharacter() override {
+    if (next_ == end_ && !fill()) return endOfInput;
+    return static_cast<unsigned char>(buffer_[next_]);
+  }
+  int readCharacter() override {
+    const int character = peekCharacter();
+    if (character != endOfInput) ++next_;
+    return character;
+  }
+  void readLineText(std::string& text, std::size_t longest) override;
 
   State state() const { return state_; }
   const std::string& name() const { return name_; }
 
- private:
-  // Opens name_ in `mode` after closing an open file; the code of the failure (of the
-  // opening before that of the close), or 0.
-  std::uint16_t open(const char* mode, State state);
-  // Closes the stream; the write fault code when what was buffered could not be written.
-  std::uint16_t closeStream();
-  std::uint16_t dropFinalCtrlZ();
+  // Writes what every file open for writing holds in its buffer, with write(2) alone:
+  // safe inside a signal handler, just before the program ends at once. Text that the
+  // command file wrote before the signal is then on disk, whatever it was doing.
+  static void writeOutAllAtOnce();
 
-  State state_ = State::NotBound;  // what the variable may do now
-  std::string name_;               // the bound name, uncut
-  std::FILE* stream_ = nullptr;    // the open file with its buffer; null unless open
-  bool readFault_ = false;         // a read failed since takeReadError was last called
+ private:
+  static constexpr std::size_t bufferSize = 64 * 1024;
+
+  // Opens name_ with the flags after closing an open file; the code of the failure (of
+  // the opening before that of the close), or 0.
+  std::uint16_t open(int flags, State state);
+  // Writes out the buffer and closes the descriptor; the write fault code when the
+  // buffer could not all reach the file.
+  std::uint16_t closeDescriptor();
+  std::uint16_t dropFinalCtrlZ();
+  // Writes text that does not fit in the rest of the buffer, writing the buffer out as
+  // it fills.
+  std::uint16_t writeThrough(std::string_view text);
+  // Writes out the buffer; false when the file did not take all of it.
+  bool writeOut();
+  // Reads the next block of a file open for reading; false at its end or on a fault.
+  bool fill();
+
+  // Files open for writing, linked so that writeOutAllAtOnce finds them. The list is
+  // changed only while signals are held back.
+  void joinOpenFiles();
+  void leaveOpenFiles();
+
+  State state_ = State::NotBound;     // what the variable may do now
+  std::string name_;                  // the bound name, uncut
+  int descriptor_ = -1;               // the open file; -1 unless open
+  std::unique_ptr<char[]> buffer_;    // made on the first opening, kept until the end
+  std::size_t next_ = 0, end_ = 0;    // reading: the unread part of the buffer
+  std::atomic<std::size_t> held_{0};  // writing: the bytes of the buffer not yet written
+  bool readFault_ = false;            // a read failed since takeReadError was last called
+  TextFile* previousOpen_ = nullptr;  // the list of files open for writing
+  TextFile* nextOpen_ = nullptr;
 };
 
 }  // namespace tarnwell

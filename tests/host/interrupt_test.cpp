@@ -118,6 +118,29 @@ TEST(Interrupt, DuringAHookLetsItEndThenRunsNoOtherHook) {
             (std::vector<std::string>{"Collected 3 files to process.", "looping", "Tarnwell Error: User Abort"}));
 }
 
+// The second Ctrl-C ends a hook that loops forever at once, and still every line the
+// hook wrote to the text file it keeps open is on disk, the last one whole.
+TEST(Interrupt, SecondInterruptKeepsWhatWasWrittenToOpenFiles) {
+  const testing::TemporaryTree tree{"files/one.txt"};
+  tree.add("keep.twl",
+           "PROCEDURE processFile\n  VAR i : INTEGER; ENDVAR\n"
+           "  GLOBAL log : TEXT = '" + tree.path("log.txt") + "'; ENDVAR\n  i := rewrite(log)\n"
+           "  FOR i := 1 TO 200\n    WRITELN(log, 'line ', i)\n  ENDFOR\n"
+           "  WRITELN('looping')\n  WHILE (1 = 1) WEND\nENDPROC\n");
+  testing::TerminalProcess looping({tree.path("keep.twl")}, tree.path("files"));
+  looping.readUntil("looping\r\n");
+  looping.interrupt();
+  looping.readUntil("User Abort\r\n");
+  looping.interrupt();
+  EXPECT_EQ(looping.finish(), 130);
+  std::ifstream log(tree.path("log.txt"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 200u);
+  // A number in a text file is always in the standard form.
+  EXPECT_EQ(lines.back(), "line  2.0000000000E+02");
+}
+
 // The shipped cleanbak.twl on a terminal: Ctrl-C at its first question deletes nothing,
 // and no question for the next backup file follows, so a "y" typed next deletes nothing.
 TEST(Interrupt, AtAQuestionOfCleanbakDeletesNothing) {
