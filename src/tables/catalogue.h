@@ -174,7 +174,7 @@ struct LoopRecord {
 // FILE: one record per file collected for a run. Directory and names are references
 // into texts the host keeps for the run, so one directory string serves all its files.
 // Layout: marker 2, directory 16, baseName 16, extension 16, attributes 1,
-// timestamp 4, size 4 = 72 bytes.
+// timestamp 4, size 8 = 72 bytes.
 struct FileRecord {
   std::int16_t marker;       // -1 (key 1)
   TextRef directory;         // full directory path ending in "/" (key 2)
@@ -182,7 +182,7 @@ struct FileRecord {
   TextRef extension;         // extension without the dot (key 4)
   std::uint8_t attributes;   // attribute byte: read-only 0x01, hidden 0x02, archive 0x20
   std::int32_t timestamp;    // DOS packed date (high 16 bits) and time (low 16 bits)
-  std::int32_t size;         // size in bytes, at most 2147483647
+  std::int64_t size;         // size in bytes
 
   static int compareKeys(const FileRecord& stored, const FileRecord& probe) {
     if (int c = compareNumber(stored.marker, probe.marker)) return c;
