@@ -37,7 +37,10 @@ void currentNameExtension(Run& run, NativeCall& call) { call.giveString(currentN
 
 void currentPathFunction(Run& run, NativeCall& call) { call.giveString(run.currentPath()); }
 
-void currentSize(Run& run, NativeCall& call) { call.giveLongInt(run.currentFile().size); }
+void currentSize(Run& run, NativeCall& call) {
+  constexpr std::int64_t largest = std::numeric_limits<std::int32_t>::max();
+  call.giveLongInt(static_cast<std::int32_t>(std::min(run.currentFile().size, largest)));
+}
 
 // Padding takes its blanks from a constant of 71 of them, so never adds more.
 constexpr std::size_t paddingLimit = 71;
@@ -65,18 +68,29 @@ void currentHour(Run& run, NativeCall& call) { call.giveWord(currentStamp(run).h
 void currentMinute(Run& run, NativeCall& call) { call.giveWord(currentStamp(run).minute); }
 void currentSecond(Run& run, NativeCall& call) { call.giveWord(currentStamp(run).second); }
 
-// ERASECURRENT: deletes the current file by its full path, unless an earlier I/O error
-// is still pending; true when nothing failed. The pending code is cleared either way.
+// DOS codes of ERASECURRENT's own failures.
+constexpr std::uint16_t fileNotFound = 2;
+constexpr std::uint16_t pathNotFound = 3;
+constexpr std::uint16_t accessDenied = 5;
+
+// Deletes the current file in the directory it was collected from, never through a
+// path that has come to lead elsewhere; the DOS code of the failure, or 0. A file that
+// its owner may not write is kept: read-only marks a file as not to be changed.
+std::uint16_t eraseCollected(Run& run) {
+  const FileRecord& file = run.currentFile();
+  if (file.directory.length == 0) return fileNotFound;
+  if ((file.attributes & readOnlyAttribute) != 0) return accessDenied;
+  const CollectedDirectory directory = run.currentDirectory();
+  const int error = eraseCollectedFile(directory, currentNameWithExtension(run));
+  if (error == ESTALE) return pathNotFound;
+  return error == 0 ? 0 : dosErrorCode(error, {});
+}
+
+// ERASECURRENT: deletes the current file, unless an earlier I/O error is still pending;
+// true when nothing failed. The pending code is cleared either way.
 void eraseCurrent(Run& run, NativeCall& call) {
   std::uint16_t& pending = run.program().pendingIoError;
-  const FileRecord& file = run.currentFile();
-  if (pending == 0) {
-    if (file.directory.length == 0) {
-      pending = 2;
-    } else if (const std::string path = run.currentPath(); ::unlink(path.c_str()) != 0) {
-      pending = dosErrorCode(errno, path);
-    }
-  }
+  if (pending == 0) pending = eraseCollected(run);
   const bool erased = pending == 0;
   pending = 0;
   call.giveBoolean(erased);

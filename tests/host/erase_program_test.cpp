@@ -1,0 +1,79 @@
+// ERASECURRENT and the collection through the real program, where the tree's paths are
+// longer than the system resolves at once.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "nested_tree.h"
+#include "program_under_test.h"
+#include "temporary_tree.h"
+
+namespace tarnwell {
+namespace {
+
+struct ProgramRun {
+  std::string output;  // standard output
+  std::string errors;  // standard error
+  int exitCode = -1;   // the exit code, or -1 when it did not end normally
+};
+
+std::string contentsOf(const std::string& path) {
+  std::ifstream file(path);
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  return contents.str();
+}
+
+// Runs the program with `words` in `directory`, without input; its output is kept in
+// files beside the tree.
+ProgramRun runProgram(const std::vector<std::string>& words, const std::string& directory) {
+  const std::string outputPath = directory + "stdout";
+  const std::string errorPath = directory + "stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  const pid_t child = testing::startProgram(words, actions);
+  posix_spawn_file_actions_destroy(&actions);
+  ProgramRun run;
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return run;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.output = contentsOf(outputPath);
+  run.errors = contentsOf(errorPath);
+  return run;
+}
+
+TEST(EraseInLongPaths, FilesBeyondThePathLimitAreCollectedAndErased) {
+  const testing::TemporaryTree tree{"work/"};
+  tree.add("work/erase.twl",
+           "PROCEDURE processFile\n  WRITELN(CURRENTNAMEEXT)\n"
+           "  IF (CURRENTEXT = 'bak') IF (ERASECURRENT) WRITELN('erased') ENDIF ENDIF\nENDPROC\n");
+  const testing::NestedTrees removal{tree, {"long"}};
+  // About 5,000 characters: more than the 4,096 that one path may have.
+  std::vector<std::string> names(25, std::string(200, 'n'));
+  names.insert(names.begin(), "long");
+  const int deepest = testing::makeNestedDirectories(tree.root(), names);
+  testing::addFileAt(deepest, "deep.bak");
+  testing::addFileAt(deepest, "kept.txt");
+  const ProgramRun run = runProgram({"erase.twl", tree.path("long") + " /R"}, tree.path("work/"));
+  EXPECT_EQ(run.output, "Collected 2 files to process.\ndeep.bak\nerased\nkept.txt\n");
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(faccessat(deepest, "deep.bak", F_OK, AT_SYMLINK_NOFOLLOW), 0);
+  EXPECT_EQ(faccessat(deepest, "kept.txt", F_OK, AT_SYMLINK_NOFOLLOW), 0);
+  close(deepest);
+}
+
+}  // namespace
+}  // namespace tarnwell
