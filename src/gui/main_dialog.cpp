@@ -213,6 +213,8 @@ void MainDialog::showHostErrorBox(std::string_view message) {
   prompts_.warn(this, tr("Tarnwell Error"), QString::fromUtf8(message.data(), qsizetype(message.size())));
 }
 
+void MainDialog::showNote(std::string_view note) { program_.console.write(std::string(note) + "\n"); }
+
 void MainDialog::showProgress(int percent) { ui_->progressMeter105->setValue(std::clamp(percent, 0, 100)); }
 
 void MainDialog::reject() { abortOrClose(); }

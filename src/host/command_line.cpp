@@ -18,13 +18,20 @@ namespace tarnwell {
 
 namespace {
 
-enum OptionCode { helpOption = 'h', versionOption = 'V', guiOption = 'g', listWordsOption = 0x100 };
+enum OptionCode {
+  helpOption = 'h',
+  versionOption = 'V',
+  guiOption = 'g',
+  listWordsOption = 0x100,
+  dryRunOption = 0x101,
+};
 
 constexpr option longOptions[] = {
     {"help", no_argument, nullptr, helpOption},
     {"version", no_argument, nullptr, versionOption},
     {"gui", no_argument, nullptr, guiOption},
     {"list-words", no_argument, nullptr, listWordsOption},
+    {"dry-run", no_argument, nullptr, dryRunOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -64,6 +71,8 @@ CommandLineOptions parseCommandLine(int argumentCount, char** arguments) {
       options.action = CommandAction::Gui;
     } else if (code == listWordsOption) {
       options.action = CommandAction::ListWords;
+    } else if (code == dryRunOption) {
+      options.dryRun = DryRun::Yes;
     } else {
       options.action = CommandAction::UsageError;
       options.error = std::string("unknown option ") + arguments[optind - 1];
@@ -89,6 +98,8 @@ std::string usageText() {
          "  -h, --help     show this help and exit\n"
          "  -V, --version  show the version and exit\n"
          "      --gui      start the desktop program with the remaining arguments\n"
+         "      --dry-run  run as usual, but ERASECURRENT and EXEC act on nothing: each\n"
+         "                 writes on standard error what it would do\n"
          "      --list-words  print the command language's words with their classes\n"
          "\n"
          "Exit status: 0 done, 1 host error, 2 usage error, 100 script error,\n"
@@ -102,6 +113,7 @@ int runFromCommandLine(const CommandLineOptions& options) {
   StdConsole console(&meter);
   ProgramState program(console);
   HostState state;
+  state.dryRun = options.dryRun;
   TerminalFrontEnd frontEnd(console, meter);
   const InterruptHandler interrupts(state, meter);
   const int exitCode = runOnLargeStack([&](std::size_t stackSize) {

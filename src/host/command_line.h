@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/run.h"
+
 namespace tarnwell {
 
 // What the command line asks for.
@@ -23,6 +25,7 @@ struct CommandLineOptions {
   CommandAction action = CommandAction::Run;  // what to do
   std::string commandFile = "DIR.TWL";        // the command file, the shipped one by default
   std::vector<std::string> entries;           // file-list entries, "/R" joined to its entry
+  DryRun dryRun = DryRun::No;                 // --dry-run: ERASECURRENT and EXEC act on nothing
   std::vector<std::string> guiArguments;      // for --gui: the arguments after the options
   std::string error;                          // for a usage error: what is wrong
 };

@@ -80,6 +80,11 @@ std::uint16_t eraseCollected(Run& run) {
   const FileRecord& file = run.currentFile();
   if (file.directory.length == 0) return fileNotFound;
   if ((file.attributes & readOnlyAttribute) != 0) return accessDenied;
+  if (run.dryRun() == DryRun::Yes) {
+    run.program().console.flush();
+    run.showNote("would delete " + run.currentPath());
+    return 0;
+  }
   const CollectedDirectory directory = run.currentDirectory();
   const int error = eraseCollectedFile(directory, currentNameWithExtension(run));
   if (error == ESTALE) return pathNotFound;
@@ -116,10 +121,22 @@ void currentDiskFree(Run& run, NativeCall& call) { call.giveLongInt(diskBytes(ru
 
 void currentDiskSize(Run& run, NativeCall& call) { call.giveLongInt(diskBytes(run, DiskFigure::Total)); }
 
+// What EXEC gives in a dry run: a code of a started program.
+constexpr std::uint8_t dryRunProgramCode = 33;
+
 void exec(Run& run, NativeCall& call) {
   // What the command file wrote so far appears before anything the program writes.
   run.program().console.flush();
-  call.giveByte(startProgram(call.argument<StringValue>(0).view(), call.argument<StringValue>(1).view()));
+  const std::string_view program = call.argument<StringValue>(0).view();
+  const std::string_view parameters = call.argument<StringValue>(1).view();
+  if (run.dryRun() == DryRun::Yes) {
+    std::string note = "would run " + std::string(program);
+    if (!parameters.empty()) note.append(" ").append(parameters);
+    run.showNote(note);
+    call.giveByte(dryRunProgramCode);
+    return;
+  }
+  call.giveByte(startProgram(program, parameters));
 }
 
 constexpr NativeParameter stringValue{ValueType::String, ByReference::No};

@@ -90,6 +90,9 @@ class Run : public HostLibrary {
   std::string currentPath();
   // Number of files collected (valid after collectFiles).
   std::int32_t fileCount() { files_.countRecords(); return files_.recordCount(); }
+  // Whether the run is a dry run, and where the host's notes of it go.
+  DryRun dryRun() const { return state_.dryRun; }
+  void showNote(std::string_view note) { frontEnd_.showNote(note); }
   // Where the current file was collected, for deleting it there; empty path when there
   // is no current file.
   CollectedDirectory currentDirectory();
@@ -109,7 +112,7 @@ class Run : public HostLibrary {
 
   ProgramState& program_;       // what exists once for the whole program
   HostState& state_;            // the stop flag and the mask counter
-  HostFrontEnd& frontEnd_;      // the progress meter
+  HostFrontEnd& frontEnd_;      // the progress meter and the host's notes
   TextPool names_;              // file names and masks of the run
   std::unordered_map<std::string, DirectoryOrigin> directories_;  // every directory path, stored once
   std::string_view lastDirectory_;  // the directory path the last file was stored under

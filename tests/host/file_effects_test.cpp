@@ -1,5 +1,5 @@
-// ERASECURRENT and the collection through the real program, where the tree's paths are
-// longer than the system resolves at once.
+// What the real program does to files: ERASECURRENT where the tree's paths are longer
+// than the system resolves at once, and a dry run, which deletes and starts nothing.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -73,6 +73,29 @@ TEST(EraseInLongPaths, FilesBeyondThePathLimitAreCollectedAndErased) {
   EXPECT_NE(faccessat(deepest, "deep.bak", F_OK, AT_SYMLINK_NOFOLLOW), 0);
   EXPECT_EQ(faccessat(deepest, "kept.txt", F_OK, AT_SYMLINK_NOFOLLOW), 0);
   close(deepest);
+}
+
+TEST(DryRun, EraseAndExecTellWhatTheyWouldDoAndTextFilesAreWritten) {
+  const testing::TemporaryTree tree{"files/victim.bak", "files/keep.txt", "work/"};
+  ASSERT_EQ(chmod(tree.path("files/keep.txt").c_str(), 0444), 0);
+  tree.add("work/clean.twl",
+           "PROCEDURE beforeFilePass\n  VAR f : TEXT; ENDVAR\n"
+           "  assign(f, 'report.txt')\n  rewrite(f)\n  WRITELN(f, 'report')\n  close(f)\n"
+           "  WRITELN('EXEC gives ', EXEC('sh', '-c \"touch ran\"') : 0)\n  WRITELN('EXEC without parameters gives ', EXEC('true', '') : 0)\nENDPROC\n"
+           "PROCEDURE processFile\n"
+           "  IF (ERASECURRENT) WRITELN(CURRENTNAMEEXT, ' erased') ELSE WRITELN(CURRENTNAMEEXT, ' kept') ENDIF\n"
+           "ENDPROC\n");
+  const ProgramRun run = runProgram({"--dry-run", "clean.twl", tree.path("files")}, tree.path("work/"));
+  EXPECT_EQ(run.output,
+            "Collected 2 files to process.\nEXEC gives 33\nEXEC without parameters gives 33\n"
+            "keep.txt kept\nvictim.bak erased\n");
+  EXPECT_EQ(run.errors, "would run sh -c \"touch ran\"\nwould run true\nwould delete " + tree.path("files/victim.bak") + "\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(access(tree.path("files/victim.bak").c_str(), F_OK), 0);
+  EXPECT_EQ(contentsOf(tree.path("work/report.txt")), "report\n");
+  // Had sh been started, it would have made the file by the time the run has ended.
+  usleep(200 * 1000);
+  EXPECT_NE(access(tree.path("work/ran").c_str(), F_OK), 0);
 }
 
 }  // namespace
