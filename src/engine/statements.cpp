@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/interpreter.h"
+#include "tables/program_exit.h"
 
 namespace tarnwell {
 
@@ -14,6 +15,8 @@ void Interpreter::runStatements(TokenSet stop) {
     ~ListDepth() { --depth; }
   } listDepth{++listDepth_};
   for (;;) {
+    if (program_.statementBudget == 0) throw ProgramExit(ExitCode::Success);
+    --program_.statementBudget;
     const TokenCode first = nextToken();
     dispatchStatement(first);
     if (resumeDepth_ >= 0) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 #include <utility>
@@ -19,7 +20,17 @@ bool isDirectory(std::FILE* stream) {
   return fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+std::atomic<TextFileNames> allowedNames{TextFileNames::Any};
+
+// Whether a name may be opened under the names allowed now.
+bool allowedName(const std::string& name) {
+  if (allowedNames.load(std::memory_order_relaxed) == TextFileNames::Any) return true;
+  return !name.starts_with('/') && name.find("..") == std::string::npos;
+}
+
 }  // namespace
+
+void allowTextFileNames(TextFileNames names) { allowedNames.store(names, std::memory_order_relaxed); }
 
 TextFile::~TextFile() { closeStream(); }
 
@@ -84,6 +95,7 @@ std::uint16_t TextFile::open(const char* mode, State state) {
   // A name holding a character 0 would reach the file system cut short, naming
   // another file; no file has such a name.
   if (name_.find('\0') != std::string::npos) return dosErrorCode(ENOENT, {});
+  if (!allowedName(name_)) return dosErrorCode(EACCES, {});
   stream_ = std::fopen(name_.c_str(), mode);
   if (stream_ == nullptr) return dosErrorCode(errno, name_);
   // Opening a directory for reading succeeds on this platform, but it holds no text.
