@@ -32,9 +32,7 @@ struct FoundEntry {
   std::int32_t timestamp;   // packed date and time of the last change, local time
   std::int64_t size;        // size in bytes
   DirectoryIdentity directory;  // the directory the file was read from
-  // Characters of the directory's path that the mask gave: symbolic links were followed
-  // up to there, as the user named the directory, and none below.
-  std::size_t givenLength;
+  std::size_t givenLength;      // length of the directory part the mask gave (links followed there, none below)
 };
 
 // Called with the directory (absolute, ending in "/") and the entry of each file found.
@@ -78,7 +76,7 @@ void walkFiles(std::string_view pathMask, const FileVisitor& visitor, Recursion 
 // told it.
 struct CollectedDirectory {
   std::string_view path;        // the directory's path, ending in "/"
-  std::size_t givenLength;      // FoundEntry::givenLength of its files
+  std::size_t givenLength = 0;  // FoundEntry::givenLength of its files
   DirectoryIdentity identity;   // FoundEntry::directory of its files
 };
 
