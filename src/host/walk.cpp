@@ -3,12 +3,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -302,6 +304,12 @@ TreeWalk::~TreeWalk() {
 void TreeWalk::startWorkers() {
   const unsigned threads = std::min(4u, std::thread::hardware_concurrency());
   if (threads < 2) return;
+  // The workers block every signal, so that Ctrl-C reaches the thread that runs the
+  // program, as it does without them.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
   for (unsigned index = 0; index < threads; ++index) {
     try {
       workers_.emplace_back([this] { work(); });
@@ -309,6 +317,7 @@ void TreeWalk::startWorkers() {
       break;  // fewer threads: the visiting thread reads what they would have
     }
   }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void TreeWalk::work() {
