@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -301,8 +302,15 @@ TreeWalk::~TreeWalk() {
   for (std::thread& worker : workers_) worker.join();
 }
 
+// The processors the program may run on, which may be fewer than the machine has.
+unsigned usableProcessors() {
+  cpu_set_t processors;
+  if (sched_getaffinity(0, sizeof processors, &processors) == 0) return static_cast<unsigned>(CPU_COUNT(&processors));
+  return std::thread::hardware_concurrency();
+}
+
 void TreeWalk::startWorkers() {
-  const unsigned threads = std::min(4u, std::thread::hardware_concurrency());
+  const unsigned threads = std::min(4u, usableProcessors());
   if (threads < 2) return;
   // The workers block every signal, so that Ctrl-C reaches the thread that runs the
   // program, as it does without them.
