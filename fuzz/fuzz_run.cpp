@@ -19,9 +19,10 @@ namespace tarnwell::fuzzing {
 
 namespace {
 
-// Statements one input may run: enough for every command file of the tests, small
-// enough that an endless loop ends within milliseconds.
-constexpr std::uint64_t statementBudget = 5000;
+// Statements one input may run: enough for what the command files of the tests do
+// before they loop, small enough that an endless loop ends within milliseconds under
+// the sanitizers (most of the fuzzer's time went to such loops with a larger budget).
+constexpr std::uint64_t statementBudget = 1000;
 // Machine stack for nested calls: well inside the fuzzer's own stack, also with the
 // larger frames of the sanitizers.
 constexpr std::size_t stackBudget = 1u << 20;
