@@ -223,10 +223,7 @@ struct WalkedDirectory {
   WalkedDirectory* parent = nullptr;  // the directory it was found in; null for the start
   std::string name;                   // its name in the parent; empty for the start
   std::string path;                   // its full path, ending in "/"
-  // Open from the reading until every subdirectory has been opened relative to it; for
-  // the start, until the walk ends. Not kept when too many are open at once: the
-  // subdirectories are then reached from the start by name.
-  Handle handle;
+  Handle handle;  // open until its subdirectories are opened (the start's: to the end); none when too many are open
   std::atomic<std::size_t> unopened{0};  // subdirectories not opened yet
   DirectoryListing listing;              // what the reading found
   std::vector<std::unique_ptr<WalkedDirectory>> subdirectories;  // in visiting order
