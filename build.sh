@@ -4,13 +4,14 @@
 #                                current directory (or the entries given)
 #   ./build.sh test              build and run every test, then again with
 #                                AddressSanitizer and UndefinedBehaviorSanitizer
+# TARNWELL_JOBS=N builds with N parallel jobs (default: one per processor).
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-packages=(cmake g++ clang make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
+packages=(cmake g++ clang libclang-rt-14-dev make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
   pkg-config groff-base man-db vim desktop-file-utils libxml2-utils shared-mime-info
   bash-completion dpkg-dev file python3)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${TARNWELL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 install_packages() {
   local missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process benchmark of a run over many files: `tarnwell count.twl DIR /R` with a
 # trivial processFile against `find DIR -type f -printf '%s %T@ %p\n'`, timed with
-# hyperfine, and the peak memory of both from /usr/bin/time -v.
+# hyperfine, and the peak memory of both from /usr/bin/time -v. The collection alone is
+# timed too: `tarnwell empty.twl DIR /R`, whose processFile is empty.
 #
 #   bench/walk_bench.sh [FILES] [TARNWELL]
 #
@@ -33,9 +34,16 @@ PROCEDURE afterFilePass
 ENDPROC
 TWL
 
+cat > "$work/empty.twl" <<'TWL'
+{ Does nothing with each file: what is left is the collection and the pass's calls }
+PROCEDURE processFile
+ENDPROC
+TWL
+
 echo "== $files files: $("$tarnwell" "$work/count.twl" "$tree" /R | tail -1)"
 hyperfine --warmup 1 --runs "${RUNS:-5}" \
   -n tarnwell "'$tarnwell' '$work/count.twl' '$tree' /R" \
+  -n collection "'$tarnwell' '$work/empty.twl' '$tree' /R" \
   -n find "find '$tree' -type f -printf '%s %T@ %p\n'"
 
 peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2 " KiB"}'; }

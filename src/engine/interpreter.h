@@ -123,6 +123,12 @@ class Interpreter {
   // Executes statements until one begins with a token of `stop` (or EndOfFile,
   // ErrorToken), or the routine activation the list belongs to has ended.
   void runStatements(TokenSet stop);
+  // Takes one statement from the budget (ProgramState::statementBudget); an exhausted
+  // budget ends the run as HALT does. Every statement run counts, also one of a plan.
+  void countStatement() {
+    if (program_.statementBudget == 0) endForBudget();
+    --program_.statementBudget;
+  }
   // Passes over tokens without executing them, counting openers and closers.
   void skipTokens(TokenSet stop, TokenSet openers, TokenSet closers);
   // The next token as the lexer would read it, where it lies on this line or a later
@@ -244,6 +250,7 @@ class Interpreter {
   LoopStack& loops() { return loops_; }
   CallFrame* currentFrame() { return currentFrame_; }
   ProgramState& program() { return program_; }
+  [[noreturn]] void endForBudget();
   NativeCallArea& callArea() { return program_.callArea; }
   // Writes script output to the console; nothing while an I/O error code is pending.
   void writeConsole(std::string_view text);

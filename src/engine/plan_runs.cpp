@@ -443,6 +443,7 @@ bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
 
 // One statement of a block.
 bool runStep(Interpreter& interpreter, Plan& step) {
+  interpreter.countStatement();
   if (step.kind != PlanKind::IfBlock) return runStatementPlan(interpreter, step, Finish::No);
   runIfBlock(interpreter, step);
   return true;
@@ -482,6 +483,7 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
   const std::int16_t key = interpreter.loopCounter();
   for (;;) {
     interpreter.finishPlan(block);
+    interpreter.countStatement();
     interpreter.runEndFor();
     if (interpreter.loopCounter() != key || !runSteps(interpreter, block.steps)) return TokenCode::EndFor;
   }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct ProgramState {
   // Bytes of machine stack that nested routine calls and expressions may use before
   // the engine reports "Call stack overflow".
   std::size_t stackBudget = 6u << 20;
+  // Statements the engine may still run; when none are left, the run ends as HALT ends
+  // it. Without limit unless set (the fuzzer sets one, for scripts that loop forever).
+  std::uint64_t statementBudget = std::numeric_limits<std::uint64_t>::max();
   // Names of text files still open for writing when their variable ended, whose
   // buffered text could not be written out; the host reports them when the run ends.
   std::vector<std::string> unwrittenFiles;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/interpreter.h"
+#include "tables/program_exit.h"
 
 namespace tarnwell {
 
@@ -20,6 +21,8 @@ bool beginsPlannedStatement(TokenCode reservedCode) {
 
 }  // namespace
 
+void Interpreter::endForBudget() { throw ProgramExit(ExitCode::Success); }
+
 void Interpreter::runStatements(TokenSet stop) {
   checkStack();
   const std::int16_t levelAtStart = scopeLevel_;
@@ -28,6 +31,7 @@ void Interpreter::runStatements(TokenSet stop) {
     ~ListDepth() { --depth; }
   } listDepth{++listDepth_};
   for (;;) {
+    countStatement();
     TokenCode first{};
     // A statement that begins with a word may have a plan: an assignment, a call, IF and
     // RETURN (no other reserved word).

@@ -225,6 +225,8 @@ void MainDialog::showMissingEntry(std::string_view entry) {
   program_.console.write(missingEntryMessage(entry) + "\n");
 }
 
+void MainDialog::showNote(std::string_view note) { program_.console.write(std::string(note) + "\n"); }
+
 void MainDialog::showProgress(int percent) { ui_->progressMeter105->setValue(std::clamp(percent, 0, 100)); }
 
 void MainDialog::reject() { abortOrClose(); }

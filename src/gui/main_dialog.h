@@ -34,6 +34,8 @@ class MainDialog : public QDialog, public HostFrontEnd {
   ~MainDialog() override;
 
   void showHostErrorBox(std::string_view message) override;
+  // Writes the note on the console window, where the run's output is.
+  void showNote(std::string_view note) override;
   void showProgress(int percent) override;
   // Writes the warning into the console window, where the run's output goes.
   void showMissingEntry(std::string_view entry) override;

@@ -30,6 +30,7 @@ enum OptionCode {
   guiOption = 0x100,
   screenshotOption,
   listWordsOption,
+  dryRunOption,
 };
 
 // Short options of both programs; "+" stops at the first operand, ":" reports a missing
@@ -42,6 +43,7 @@ constexpr option commandLineOptions[] = {
     {"quiet", no_argument, nullptr, quietOption},
     {"gui", no_argument, nullptr, guiOption},
     {"list-words", no_argument, nullptr, listWordsOption},
+    {"dry-run", no_argument, nullptr, dryRunOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -146,6 +148,9 @@ CommandLineOptions parseCommandLine(int argumentCount, char** arguments, Program
       case quietOption:
         options.countReport = CountReport::LeftOut;
         break;
+      case dryRunOption:
+        options.dryRun = DryRun::Yes;
+        break;
       case guiOption:
         return forDesktopProgram(argumentCount, arguments, optind - 1);
       case listWordsOption:
@@ -181,6 +186,8 @@ std::string usageText(ProgramKind program) {
   return "Usage: tarnwell [OPTIONS] [COMMANDFILE [ENTRY ...]]\n"
          "Runs the command file COMMANDFILE over the files that the entries name.\n" +
          std::string(sharedUsage) +
+         "      --dry-run  run as usual, but ERASECURRENT and EXEC act on nothing: each\n"
+         "                 writes on standard error what it would do\n"
          "      --gui      start the desktop program with the other arguments\n"
          "      --list-words\n"
          "                 print the command language's words with their classes\n"
@@ -219,6 +226,7 @@ int runFromCommandLine(const CommandLineOptions& options) {
   ProgramState program(console);
   HostState state;
   state.countReport = options.countReport;
+  state.dryRun = options.dryRun;
   TerminalFrontEnd frontEnd(console, meter);
   const InterruptHandler interrupts(state, meter);
   // A second Ctrl-C ends the program at once; what the command file wrote to its open

@@ -32,6 +32,7 @@ struct CommandLineOptions {
   bool commandFileGiven = false;              // COMMANDFILE was named, not taken by default
   std::vector<std::string> entries;           // file-list entries, "/R" joined to its entry
   CountReport countReport = CountReport::Written;  // -q leaves the count line out
+  DryRun dryRun = DryRun::No;                 // --dry-run: ERASECURRENT and EXEC act on nothing
   std::vector<std::string> guiArguments;      // for --gui: every argument but --gui itself
   std::string screenshotDirectory;            // the desktop program's --screenshot; empty without
   std::string error;                          // for a usage error: what is wrong

@@ -65,18 +65,34 @@ void currentHour(Run& run, NativeCall& call) { call.giveWord(currentStamp(run).h
 void currentMinute(Run& run, NativeCall& call) { call.giveWord(currentStamp(run).minute); }
 void currentSecond(Run& run, NativeCall& call) { call.giveWord(currentStamp(run).second); }
 
-// ERASECURRENT: deletes the current file by its full path, unless an earlier I/O error
-// is still pending; true when nothing failed. The pending code is cleared either way.
+// DOS codes of ERASECURRENT's own failures.
+constexpr std::uint16_t fileNotFound = 2;
+constexpr std::uint16_t pathNotFound = 3;
+constexpr std::uint16_t accessDenied = 5;
+
+// Deletes the current file in the directory it was collected from, never through a
+// path that has come to lead elsewhere; the DOS code of the failure, or 0. A file that
+// its owner may not write is kept: read-only marks a file as not to be changed.
+std::uint16_t eraseCollected(Run& run) {
+  const FileRecord& file = run.currentFile();
+  if (file.directory.length == 0) return fileNotFound;
+  if ((file.attributes & readOnlyAttribute) != 0) return accessDenied;
+  if (run.dryRun() == DryRun::Yes) {
+    run.program().console.flush();
+    run.showNote("would delete " + run.currentPath());
+    return 0;
+  }
+  const CollectedDirectory directory = run.currentDirectory();
+  const int error = eraseCollectedFile(directory, currentNameWithExtension(run));
+  if (error == ESTALE) return pathNotFound;
+  return error == 0 ? 0 : dosErrorCode(error, {});
+}
+
+// ERASECURRENT: deletes the current file, unless an earlier I/O error is still pending;
+// true when nothing failed. The pending code is cleared either way.
 void eraseCurrent(Run& run, NativeCall& call) {
   std::uint16_t& pending = run.program().pendingIoError;
-  const FileRecord& file = run.currentFile();
-  if (pending == 0) {
-    if (file.directory.length == 0) {
-      pending = 2;
-    } else if (const std::string path = run.currentPath(); ::unlink(path.c_str()) != 0) {
-      pending = dosErrorCode(errno, path);
-    }
-  }
+  if (pending == 0) pending = eraseCollected(run);
   call.giveBoolean(run.program().takePendingIoError() == 0);
 }
 
@@ -98,10 +114,22 @@ void currentDiskFree(Run& run, NativeCall& call) { call.giveReal(diskBytes(run, 
 
 void currentDiskSize(Run& run, NativeCall& call) { call.giveReal(diskBytes(run, DiskFigure::Total)); }
 
+// What EXEC gives in a dry run: a code of a started program.
+constexpr std::uint8_t dryRunProgramCode = 33;
+
 void exec(Run& run, NativeCall& call) {
   // What the command file wrote so far appears before anything the program writes.
   run.program().console.flush();
-  call.giveByte(startProgram(call.argument<StringValue>(0).view(), call.argument<StringValue>(1).view()));
+  const std::string_view program = call.argument<StringValue>(0).view();
+  const std::string_view parameters = call.argument<StringValue>(1).view();
+  if (run.dryRun() == DryRun::Yes) {
+    std::string note = "would run " + std::string(program);
+    if (!parameters.empty()) note.append(" ").append(parameters);
+    run.showNote(note);
+    call.giveByte(dryRunProgramCode);
+    return;
+  }
+  call.giveByte(startProgram(program, parameters));
 }
 
 constexpr NativeParameter stringValue{ValueType::String, ByReference::No};

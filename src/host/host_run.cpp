@@ -152,9 +152,18 @@ void Run::collectEntries(const std::vector<std::string>& entries) {
   }
 }
 
-std::string_view Run::internDirectory(const std::string& directory) {
-  if (lastDirectory_ != directory) lastDirectory_ = *directories_.insert(directory).first;
+std::string_view Run::internDirectory(const std::string& directory, const FoundEntry& entry) {
+  if (lastDirectory_ != directory) {
+    lastDirectory_ = directories_.try_emplace(directory, DirectoryOrigin{entry.directory, entry.givenLength}).first->first;
+  }
   return lastDirectory_;
+}
+
+CollectedDirectory Run::currentDirectory() {
+  const std::string_view path = files_.current().directory.view();
+  const auto found = directories_.find(std::string(path));
+  if (found == directories_.end()) return {};
+  return CollectedDirectory{found->first, found->second.givenLength, found->second.identity};
 }
 
 void Run::storeFoundFile(const std::string& directory, const FoundEntry& entry) {
@@ -162,7 +171,7 @@ void Run::storeFoundFile(const std::string& directory, const FoundEntry& entry) 
   const std::size_t dot = std::min(extensionDot(name), name.size());
   FileRecord& file = files_.current();
   file = FileRecord{};
-  file.directory = TextRef(internDirectory(directory));
+  file.directory = TextRef(internDirectory(directory, entry));
   file.baseName = TextRef(name.substr(0, dot));
   file.extension = TextRef(name.substr(std::min(dot + 1, name.size())));
   file.attributes = entry.attributes;

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/host_library.h"
@@ -92,19 +92,31 @@ class Run : public HostLibrary {
   std::string currentPath();
   // Number of files collected (valid after collectFiles).
   std::int32_t fileCount() { files_.countRecords(); return files_.recordCount(); }
+  // Whether the run is a dry run, and where the host's notes of it go.
+  DryRun dryRun() const { return state_.dryRun; }
+  void showNote(std::string_view note) { frontEnd_.showNote(note); }
+  // Where the current file was collected, for deleting it there; empty path when there
+  // is no current file.
+  CollectedDirectory currentDirectory();
 
  private:
+  // How a collected directory was reached: kept once per directory, for all its files.
+  struct DirectoryOrigin {
+    DirectoryIdentity identity;  // the directory that was read
+    std::size_t givenLength;     // characters of its path that the mask gave
+  };
+
   void storeFoundFile(const std::string& directory, const FoundEntry& entry);
-  std::string_view internDirectory(const std::string& directory);
+  std::string_view internDirectory(const std::string& directory, const FoundEntry& entry);
   void walkCurrentMask();
   void fileStep();
   void callHook(Hook hook, bool wanted = true);
 
   ProgramState& program_;       // what exists once for the whole program
   HostState& state_;            // the stop flag and the mask counter
-  HostFrontEnd& frontEnd_;      // the progress meter
+  HostFrontEnd& frontEnd_;      // the progress meter and the host's notes
   TextPool names_;              // file names and masks of the run
-  std::unordered_set<std::string> directories_;  // every directory path, stored once
+  std::unordered_map<std::string, DirectoryOrigin> directories_;  // every directory path, stored once
   std::string_view lastDirectory_;  // the directory path the last file was stored under
   std::unique_ptr<Interpreter> interpreter_;  // the loaded command file
   FileTable files_;             // the collected files, in key order

@@ -14,13 +14,17 @@
 
 namespace tarnwell {
 
-// What a front end shows for the host: the host error box and the progress meter.
+// What a front end shows for the host: the host error box, the host's notes and the
+// progress meter.
 class HostFrontEnd {
  public:
   virtual ~HostFrontEnd() = default;
   // Shows a host error ("Command File ... not found!", "User Abort", ...) and returns
   // when the user has seen it.
   virtual void showHostErrorBox(std::string_view message) = 0;
+  // Shows a note of the host that is no error and stops nothing, such as what a dry run
+  // would have done ("would delete PATH"), after the console's output so far.
+  virtual void showNote(std::string_view note) = 0;
   // Receives the percentage of the pass once per file, before the file's hooks run.
   virtual void showProgress(int percent) = 0;
   // Tells of an entry of the file list that names no file or directory (`entry` as
@@ -33,9 +37,14 @@ std::string missingEntryMessage(std::string_view entry);
 
 // Whether a run writes "Collected N files to process." before its pass.
 enum class CountReport : bool { Written, LeftOut };
+// Whether ERASECURRENT and EXEC act, or only tell what they would do.
+enum class DryRun : bool { No = false, Yes = true };
 
 // Host state that lives as long as the program.
 struct HostState {
+  // Yes for --dry-run: ERASECURRENT and EXEC act on nothing, tell what they would do
+  // and report success.
+  DryRun dryRun = DryRun::No;
   // Set when the host error box has been shown (also by Cancel and Ctrl-C); cleared
   // when a run begins its collection. Lock-free, so a signal handler may set it.
   std::atomic<bool> stopFlag{false};

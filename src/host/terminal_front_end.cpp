@@ -20,6 +20,12 @@ void TerminalFrontEnd::showMissingEntry(std::string_view entry) {
   writeAll(STDERR_FILENO, "tarnwell: " + missingEntryMessage(entry) + '\n');
 }
 
+void TerminalFrontEnd::showNote(std::string_view note) {
+  console_.flush();
+  meter_.hide();
+  writeAll(STDERR_FILENO, std::string(note) + '\n');
+}
+
 // The meter's line would wipe a line of the console's that is not ended yet; it waits
 // until the console is at the start of a line again.
 void TerminalFrontEnd::showProgress(int percent) {

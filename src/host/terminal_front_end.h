@@ -18,6 +18,8 @@ class TerminalFrontEnd : public HostFrontEnd {
   // Prints "Tarnwell Error: " and the message on standard error, after the console's
   // output.
   void showHostErrorBox(std::string_view message) override;
+  // Prints the note on standard error, after the console's output.
+  void showNote(std::string_view note) override;
   void showProgress(int percent) override;
   // Prints "tarnwell: no such file or directory: NAME" on standard error.
   void showMissingEntry(std::string_view entry) override;

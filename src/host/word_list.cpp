@@ -26,6 +26,7 @@ class SilentConsole : public Console {
 class SilentFrontEnd : public HostFrontEnd {
  public:
   void showHostErrorBox(std::string_view) override {}
+  void showNote(std::string_view) override {}
   void showProgress(int) override {}
   void showMissingEntry(std::string_view) override {}
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <string>
@@ -50,7 +51,17 @@ bool writeBytes(int descriptor, const char* bytes, std::size_t size) {
   return true;
 }
 
+std::atomic<TextFileNames> allowedNames{TextFileNames::Any};
+
+// Whether a name may be opened under the names allowed now.
+bool allowedName(const std::string& name) {
+  if (allowedNames.load(std::memory_order_relaxed) == TextFileNames::Any) return true;
+  return !name.starts_with('/') && name.find("..") == std::string::npos;
+}
+
 }  // namespace
+
+void allowTextFileNames(TextFileNames names) { allowedNames.store(names, std::memory_order_relaxed); }
 
 TextFile::~TextFile() { closeDescriptor(); }
 
@@ -107,6 +118,7 @@ std::uint16_t TextFile::open(int flags, State state) {
   // A name holding a character 0 would reach the file system cut short, naming
   // another file; no file has such a name.
   if (name_.find('\0') != std::string::npos) return dosErrorCode(ENOENT, {});
+  if (!allowedName(name_)) return dosErrorCode(EACCES, {});
   const int descriptor = ::open(name_.c_str(), flags | O_CLOEXEC, 0666);
   if (descriptor < 0) return dosErrorCode(errno, name_);
   // Opening a directory for reading succeeds on this platform, but it holds no text.

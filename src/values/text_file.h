@@ -29,6 +29,11 @@ enum IoError : std::uint16_t {
   ioBadNumber = 106,      // a numeric read met text that is not a number
 };
 
+// Which names text files may be opened under, for the whole process: any name, or, for
+// the fuzzer, only names below the current directory (no absolute name, no "..").
+enum class TextFileNames : bool { Any, BelowCurrentDirectory };
+void allowTextFileNames(TextFileNames names);
+
 class TextFile final : public CharacterSource {
  public:
   enum class State : std::uint8_t {

@@ -20,6 +20,7 @@ class RecordingFrontEnd : public HostFrontEnd {
  public:
   RecordingFrontEnd(HostState& state, int stopAt) : state_(state), stopAt_(stopAt) {}
   void showHostErrorBox(std::string_view message) override { errors.emplace_back(message); }
+  void showNote(std::string_view note) override { notes.emplace_back(note); }
   void showProgress(int percent) override {
     progress.push_back(percent);
     if (static_cast<int>(progress.size()) == stopAt_) state_.stopFlag = true;
@@ -32,6 +33,7 @@ class RecordingFrontEnd : public HostFrontEnd {
   std::vector<int> progress;         // every percentage shown
   std::vector<std::string> errors;   // every host error shown
   std::vector<std::string> missing;  // every entry told of as naming nothing
+  std::vector<std::string> notes;    // every note of the host shown
   bool stopAtMissingEntry = false;   // the stop comes with the first missing entry
 
  private:

@@ -1,13 +1,18 @@
 #include "host/walk.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "host/paths.h"
+#include "nested_tree.h"
 #include "temporary_tree.h"
 
 namespace tarnwell {
@@ -111,6 +116,77 @@ TEST_F(WalkTest, UnreadableDirectoriesArePassedOver) {
   const std::vector<std::string> files = walked(tree_, "*.txt", Recursion::Yes);
   EXPECT_EQ(files.back(), "sub-x/d.TXT");
   chmod(tree_.path("sub").c_str(), 0755);
+}
+
+// A larger tree read on the walk's threads comes in the order of the FILE key: directory
+// paths byte by byte, then name and extension, whichever directory is read first.
+TEST(WalkTree, ReadAheadKeepsTheOrderOfTheStoredFiles) {
+  const testing::TemporaryTree tree{};
+  const std::vector<std::string> names{"a", "a-b", "A", "b.c", "a b"};
+  std::vector<std::tuple<std::string, std::string, std::string>> expected;
+  for (const std::string& top : names) {
+    for (const std::string& middle : names) {
+      for (const char* file : {"x.txt", "x", "x.a.b", "X.txt", ".x"}) {
+        const std::string directory = top + "/" + middle + "/";
+        tree.add(directory + file);
+        const std::string name(file);
+        const std::size_t dot = std::min(extensionDot(name), name.size());
+        expected.emplace_back(tree.path(directory), name.substr(0, dot), name.substr(std::min(dot + 1, name.size())));
+      }
+    }
+  }
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::tuple<std::string, std::string, std::string>> visited;
+  walkFiles(
+      tree.root() + "*.*",
+      [&](const std::string& directory, const FoundEntry& entry) {
+        const std::string name(entry.name);
+        const std::size_t dot = std::min(extensionDot(name), name.size());
+        visited.emplace_back(directory, name.substr(0, dot), name.substr(std::min(dot + 1, name.size())));
+      },
+      Recursion::Yes);
+  EXPECT_EQ(visited, expected);
+}
+
+TEST(WalkTree, PathsOfAnyLengthAndDepthAreWalked) {
+  const testing::TemporaryTree tree{};
+  const testing::NestedTrees removal{tree, {"long", "branches"}};
+  // Paths far beyond the 4,096 characters that the system resolves at once.
+  const std::vector<std::string> longNames(24, std::string(200, 'n'));
+  close(testing::makeNestedDirectories(tree.root(), {"long"}));
+  const int deepest = testing::makeNestedDirectories(tree.path("long"), longNames);
+  testing::addFileAt(deepest, "deep.txt");
+  close(deepest);
+  // A tree deeper than the directories the walk keeps open at once, with a second
+  // subdirectory at every level, so that each level waits for its last one.
+  int level = testing::makeNestedDirectories(tree.root(), {"branches"});
+  constexpr int depth = 300;
+  for (int index = 0; index < depth; ++index) {
+    mkdirat(level, "e", 0755);
+    const int leaf = openat(level, "e", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    testing::addFileAt(leaf, "f.txt");
+    close(leaf);
+    mkdirat(level, "d", 0755);
+    const int inner = openat(level, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(level);
+    level = inner;
+  }
+  close(level);
+
+  std::vector<std::string> directories;
+  walkFiles(
+      tree.root() + "*.*", [&](const std::string& directory, const FoundEntry&) { directories.push_back(directory); },
+      Recursion::Yes);
+  ASSERT_EQ(directories.size(), static_cast<std::size_t>(depth) + 1);
+  std::string branch = tree.path("branches/");
+  for (int index = 0; index < depth; ++index) {
+    // Depth first: the innermost "e" is visited first, the outermost last.
+    EXPECT_EQ(directories[depth - 1 - index], branch + "e/") << index;
+    branch += "d/";
+  }
+  std::string longPath = tree.path("long/");
+  for (const std::string& name : longNames) longPath += name + "/";
+  EXPECT_EQ(directories.back(), longPath);
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+// What keeps a fuzzed command file inside its bounds: the budget of statements, which
+// ends a run that loops forever as HALT does, and text files kept below the current
+// directory.
+
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+#include "tables/program_exit.h"
+#include "values/text_file.h"
+
+namespace tarnwell {
+namespace {
+
+// Every way a command file can run on and on: a loop that never ends, a FOR with a huge
+// count over a body the engine runs as one piece, and recursion that branches.
+TEST(StatementBudget, EndsEveryLongRunAsHaltDoes) {
+  const char* const scripts[] = {
+      "PROCEDURE spin\n  VAR n : LONGINT; ENDVAR\n  WRITELN('start')\n"
+      "  WHILE (1 = 1)\n    n := n + 1\n  WEND\nENDPROC\n",
+      "PROCEDURE spin\n  VAR n : LONGINT; i : LONGINT; ENDVAR\n  WRITELN('start')\n"
+      "  FOR i := 1 TO 2000000000\n    n := n + i\n    IF (n > 5) n := 0 ENDIF\n  ENDFOR\nENDPROC\n",
+      "FUNCTION fib(n : LONGINT) : LONGINT\n  IF (n < 2) RETURN n ENDIF\n"
+      "  RETURN fib(n - 1) + fib(n - 2)\nENDFUNC\n"
+      "PROCEDURE spin\n  VAR n : LONGINT; ENDVAR\n  WRITELN('start')\n  n := fib(80)\nENDPROC\n",
+  };
+  for (const char* text : scripts) {
+    testing::LoadedScript script(text);
+    script.program.statementBudget = 1000;
+    try {
+      script.interpreter->callRoutine("spin");
+      ADD_FAILURE() << "the run ended by itself:\n" << text;
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.exitCode(), ExitCode::Success) << text;
+      EXPECT_EQ(exit.message(), "") << text;
+    }
+    EXPECT_EQ(script.console.output, "start\n") << text;
+    EXPECT_EQ(script.program.statementBudget, 0u) << text;
+  }
+}
+
+TEST(TextFileNames, OnlyNamesBelowTheCurrentDirectoryWhileConfined) {
+  struct Confinement {
+    Confinement() { allowTextFileNames(TextFileNames::BelowCurrentDirectory); }
+    ~Confinement() { allowTextFileNames(TextFileNames::Any); }
+  } confinement;
+  constexpr std::uint16_t accessDenied = 5;
+  for (const char* name : {"/tmp/tarnwell-confined.txt", "../tarnwell-confined.txt", "a/../../b.txt", ".."}) {
+    TextFile file;
+    file.assign(name);
+    EXPECT_EQ(file.rewrite(), accessDenied) << name;
+    EXPECT_EQ(file.reset(), accessDenied) << name;
+    EXPECT_EQ(file.append(), accessDenied) << name;
+  }
+}
+
+}  // namespace
+}  // namespace tarnwell
