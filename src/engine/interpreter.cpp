@@ -101,6 +101,10 @@ void Interpreter::reportError(std::string_view message) {
     // The engine's own report is written even while an I/O error code is pending.
     program_.console.write(report);
     program_.console.flush();
+    if (program_.diagnostics != nullptr) {
+      program_.diagnostics->showDiagnostic(
+          diagnosticAt(script_, commandFilePath_, lineNumber_, column_, std::string(message)));
+    }
   }
   tokenCode_ = TokenCode::ErrorToken;
   throw ProgramExit(ExitCode::ScriptError);

@@ -16,6 +16,7 @@
 
 #include "engine/call_arguments.h"
 #include "engine/call_frame.h"
+#include "engine/command_file_lines.h"
 #include "engine/host_library.h"
 #include "engine/loop_stack.h"
 #include "engine/plans.h"
@@ -260,8 +261,8 @@ class Interpreter {
   void addNativeParameter(std::string_view name, ValueType type, ByReference byReference);
   void registerReservedWords();
   void clearScript();
-  void checkLabel(std::string_view line);
-  void checkRoutineHeader(std::string_view line);
+  void checkLabel(const LineStart& start);
+  void checkRoutineHeader(const LineStart& start);
   void skipTokensOnce(TokenSet stop, TokenSet openers, TokenSet closers);
   const Token* nextTokenOnLaterLine();
   void callCommandFileRoutine(Symbol& name, const RoutineRecord& routine);
@@ -304,6 +305,7 @@ class Interpreter {
   PlanBook plans_{scopeLevel_, currentFrame_};  // the plans, by the token they begin at
   ScriptText script_{symbols_};      // the stored lines and their tokens
   bool errorFlag_ = false;           // set once an error has been reported
+  std::string commandFilePath_;      // the command file loaded, as the host named it
 
   ProgramState& program_;            // what exists once for the whole program
   std::vector<std::unique_ptr<char[]>> lineStore_;  // texts of the loaded lines

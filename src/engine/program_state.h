@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/console.h"
+#include "engine/diagnostic.h"
 #include "values/builtins.h"
 #include "values/native_call.h"
 
@@ -18,6 +19,9 @@ struct ProgramState {
 
   // The console window of the program.
   Console& console;
+  // Where a script error is told besides its report on the console, with the place in
+  // the command file; null when the front end shows no such thing.
+  DiagnosticSink* diagnostics = nullptr;
   // The result slots of every function call.
   NativeCallArea callArea;
   // The random generator's seed and the heap blocks of the built-in functions.

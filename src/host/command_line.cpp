@@ -228,6 +228,7 @@ int runFromCommandLine(const CommandLineOptions& options) {
   state.countReport = options.countReport;
   state.dryRun = options.dryRun;
   TerminalFrontEnd frontEnd(console, meter);
+  program.diagnostics = &frontEnd;
   const InterruptHandler interrupts(state, meter);
   // A second Ctrl-C ends the program at once; what the command file wrote to its open
   // text files is written out first.

@@ -26,6 +26,12 @@ void TerminalFrontEnd::showNote(std::string_view note) {
   writeAll(STDERR_FILENO, std::string(note) + '\n');
 }
 
+void TerminalFrontEnd::showDiagnostic(const ScriptDiagnostic& diagnostic) {
+  console_.flush();
+  meter_.hide();
+  writeAll(STDERR_FILENO, formatDiagnostic(diagnostic));
+}
+
 // The meter's line would wipe a line of the console's that is not ended yet; it waits
 // until the console is at the start of a line again.
 void TerminalFrontEnd::showProgress(int percent) {

@@ -1,17 +1,18 @@
 #pragma once
 
-// The host's front end in the command-line program: host errors on standard error and
-// the progress meter on the terminal.
+// The host's front end in the command-line program: host errors, notes and the
+// diagnostics of script errors on standard error, and the progress meter on the terminal.
 
 #include <string_view>
 
+#include "engine/diagnostic.h"
 #include "host/progress_meter.h"
 #include "host/run.h"
 #include "host/std_console.h"
 
 namespace tarnwell {
 
-class TerminalFrontEnd : public HostFrontEnd {
+class TerminalFrontEnd : public HostFrontEnd, public DiagnosticSink {
  public:
   TerminalFrontEnd(StdConsole& console, ProgressMeter& meter) : console_(console), meter_(meter) {}
 
@@ -23,6 +24,8 @@ class TerminalFrontEnd : public HostFrontEnd {
   void showProgress(int percent) override;
   // Prints "tarnwell: no such file or directory: NAME" on standard error.
   void showMissingEntry(std::string_view entry) override;
+  // Prints the diagnostic on standard error, after the console's output (the report).
+  void showDiagnostic(const ScriptDiagnostic& diagnostic) override;
 
  private:
   StdConsole& console_;   // flushed first, so that messages come in order

@@ -1,0 +1,57 @@
+#include "engine/command_file_lines.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/reserved_words.h"
+#include "engine/words.h"
+
+namespace tarnwell {
+
+namespace {
+
+constexpr std::size_t longestLine = 255;
+constexpr char endOfFileMark = 26;
+constexpr CharacterSet blankSet("\t ");
+constexpr CharacterSet headerNameDelimiters("\t (:;");
+
+}  // namespace
+
+bool readCommandFile(const std::string& path, std::string& contents) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return false;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  contents.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
+}
+
+bool takeLine(std::string_view contents, std::size_t& offset, std::string_view& line) {
+  if (offset >= contents.size() || contents[offset] == endOfFileMark) return false;
+  std::size_t end = contents.find_first_of(std::string_view("\n\x1a", 2), offset);
+  if (end == std::string_view::npos) end = contents.size();
+  line = contents.substr(offset, end - offset);
+  offset = (end < contents.size() && contents[end] == '\n') ? end + 1 : end;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.size() > longestLine) line = line.substr(0, longestLine);
+  return true;
+}
+
+// PROCEDURE, ROUTINE and FUNCTION open a routine, ENDPROC, ENDFUNC and ENDROUTINE end
+// one, as the reserved words give them.
+LineStart readLineStart(std::string_view line) {
+  LineStart start;
+  start.firstWord = upperCase(readWord(line, start.wordEnd, blankSet));
+  const TokenCode code = reservedWordCode(start.firstWord);
+  if (code == TokenCode::RoutineEnd) {
+    start.kind = LineStart::Kind::RoutineEnd;
+  } else if (code == TokenCode::ProcedureWord || code == TokenCode::Function) {
+    start.kind = LineStart::Kind::RoutineHeader;
+    start.nameEnd = start.wordEnd;
+    start.routineName = upperCase(readWord(line, start.nameEnd, headerNameDelimiters));
+  }
+  return start;
+}
+
+}  // namespace tarnwell
