@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/interpreter.h"
+#include "engine/system_procedures.h"
 #include "values/text_file.h"
 #include "values/storage.h"
 
@@ -138,21 +139,35 @@ void runDec(Interpreter& interpreter, NativeCall&) { runStep(interpreter, StepDi
 
 // In the order they are entered into PRC; the results are BYTE for the pending code,
 // BOOLEAN for eof.
-constexpr NativeFunction<Interpreter> systemProcedures[] = {
-    {"ASSIGN", ValueType::NoValue, runAssign, {}},
-    {"RESET", ValueType::Byte, runReset, {}},
-    {"CLOSE", ValueType::Byte, runClose, {}},
-    {"APPEND", ValueType::Byte, runAppend, {}},
-    {"REWRITE", ValueType::Byte, runRewrite, {}},
-    {"EOF", ValueType::Boolean, runEof, {}},
-    {"INC", ValueType::NoValue, runInc, {}},
-    {"DEC", ValueType::NoValue, runDec, {}},
+struct SystemProcedure {
+  NativeFunction<Interpreter> function;  // the procedure as PRC holds it
+  SystemProcedureForm form;              // how it reads its arguments
+};
+
+constexpr SystemProcedure systemProcedures[] = {
+    {{"ASSIGN", ValueType::NoValue, runAssign, {}}, SystemProcedureForm::FileAndName},
+    {{"RESET", ValueType::Byte, runReset, {}}, SystemProcedureForm::FileToOpen},
+    {{"CLOSE", ValueType::Byte, runClose, {}}, SystemProcedureForm::TextVariable},
+    {{"APPEND", ValueType::Byte, runAppend, {}}, SystemProcedureForm::FileToOpen},
+    {{"REWRITE", ValueType::Byte, runRewrite, {}}, SystemProcedureForm::FileToOpen},
+    {{"EOF", ValueType::Boolean, runEof, {}}, SystemProcedureForm::TextVariable},
+    {{"INC", ValueType::NoValue, runInc, {}}, SystemProcedureForm::NumberVariable},
+    {{"DEC", ValueType::NoValue, runDec, {}}, SystemProcedureForm::NumberVariable},
 };
 
 }  // namespace
 
 void Interpreter::registerSystemProcedures() {
-  registerNatives<Interpreter>(systemProcedures, *this, RoutineKind::SystemProcedure);
+  for (const SystemProcedure& procedure : systemProcedures) {
+    registerNatives<Interpreter>(std::span(&procedure.function, 1), *this, RoutineKind::SystemProcedure);
+  }
+}
+
+std::optional<SystemProcedureForm> systemProcedureForm(std::string_view name) {
+  for (const SystemProcedure& procedure : systemProcedures) {
+    if (procedure.function.name == name) return procedure.form;
+  }
+  return std::nullopt;
 }
 
 void Interpreter::executeSystemProcedure() {

@@ -1,0 +1,55 @@
+#pragma once
+
+// The check of a command file without running it (tarnwell --check). It reads the file
+// as the loader does, then the routines that run: the hooks, and every routine that code
+// which runs calls, each statement and expression as the engine would read it, every
+// branch of an IF or SWITCH, every loop body. It finds the loader's errors, routine
+// headers that cannot be read, IFs, loops and SWITCH statements without their end words,
+// unbalanced loop ends, declaration blocks, words that begin no statement, expressions
+// that cannot be read, calls of routines defined nowhere or with the wrong arguments,
+// and words that no declaration names.
+//
+// It reports only what is certain: a problem the run meets whenever it reaches that
+// place, whatever the files and values. What depends on values (a division by a
+// variable that holds zero, a function that fails for its argument), on the order in
+// which declarations run, or on the files and the console, is left to the run. Code the
+// run never reaches (an IF branch whose condition is the constant FALSE, statements
+// behind RETURN, routines nobody calls) is not judged.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/diagnostic.h"
+#include "engine/host_library.h"
+
+namespace tarnwell {
+
+// What the check of a command file found.
+struct CommandFileCheck {
+  std::vector<ScriptDiagnostic> problems;  // in the order of the file, each once
+  std::vector<std::string> routines;       // the command file's routines, in capitals
+  bool readable = true;                    // false when the file could not be read
+  bool complete = true;                    // false when the file was too much to check in full
+
+  // Whether the command file has a routine of `name` (letters a to z in any case).
+  bool hasRoutine(std::string_view name) const;
+};
+
+// What the host tells the check: the natives are those of an interpreter that `library`
+// fills; the host calls `entryRoutines` (its hooks), and `endingRoutines` end the program
+// (HALT), so that nothing behind a call of one runs.
+struct CheckHost {
+  HostLibrary& library;                              // adds the host's functions
+  std::span<const std::string_view> entryRoutines;   // the routines the host calls
+  std::span<const std::string_view> endingRoutines;  // functions that never return
+};
+
+// Checks the command file at `path` (named so in the problems).
+CommandFileCheck checkCommandFile(const std::string& path, const CheckHost& host);
+
+// The same for a command file's contents.
+CommandFileCheck checkCommandText(std::string_view contents, const std::string& file, const CheckHost& host);
+
+}  // namespace tarnwell

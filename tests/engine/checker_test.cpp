@@ -1,0 +1,129 @@
+// The check of a command file without running it: what it finds is what the run would
+// report on reaching that place, at the same line and column; what only a run can tell,
+// and code no run reaches, it leaves alone.
+
+#include "engine/checker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/interpreter.h"
+
+namespace tarnwell {
+namespace {
+
+// A host with one function of its own, STOP, which ends the program.
+class StoppingHost : public HostLibrary {
+ public:
+  void registerFunctions(Interpreter& interpreter) override {
+    interpreter.registerNatives<StoppingHost>(functions, *this);
+  }
+
+ private:
+  static void stop(StoppingHost&, NativeCall&) {}
+  static constexpr NativeFunction<StoppingHost> functions[] = {{"STOP", ValueType::NoValue, stop, {}}};
+};
+
+// The problems of `source` as LINE:COLUMN: MESSAGE, with beforeFilePass, processFile and
+// afterFilePass as the hooks.
+std::vector<std::string> problemsOf(const std::string& source) {
+  StoppingHost library;
+  const std::string_view hooks[] = {"beforeFilePass", "processFile", "afterFilePass"};
+  const std::string_view ending[] = {"STOP"};
+  const CommandFileCheck check = checkCommandText(source, "FILE", {library, hooks, ending});
+  std::vector<std::string> problems;
+  for (const ScriptDiagnostic& problem : check.problems) {
+    problems.push_back(std::to_string(problem.line) + ":" + std::to_string(problem.column) + ": " + problem.message);
+  }
+  return problems;
+}
+
+struct CheckCase {
+  const char* source;
+  std::vector<std::string> problems;
+};
+
+void expectProblems(const CheckCase& test) { EXPECT_EQ(problemsOf(test.source), test.problems) << test.source; }
+
+TEST(Checker, FindsEveryProblemThatEveryRunReachingItMeets) {
+  const CheckCase cases[] = {
+      // The loader's errors; the body that runs into the next header is not read on.
+      {"ENDPROC\nPROCEDURE processFile\nPROCEDURE other\nENDPROC\n",
+       {"1:8: Routine End, with no routine defined !", "3:10: Can not nest routines !"}},
+      // Statements and expressions, each problem once, in the order of the file.
+      {"PROCEDURE processFile\n  GLOBAL x : REAL ENDVAR\n  x := 'a'\n  nothing\n  x = 1\n  x := 1 + (2\nENDPROC\n",
+       {"3:11: Type Mismatch - a", "4:10: Illegal Statement at line 4, offset 10", "5:6: := Expected!",
+        "7:8: Expecting \")\" character"}},
+      // Calls: too many arguments, a routine defined nowhere, a missing parenthesis.
+      {"PROCEDURE processFile\n  show(1, 2)\n  shwo(1)\n  show\n  WRITELN('x')\nENDPROC\n"
+       "PROCEDURE show(n : INTEGER)\n  WRITELN(n : 0)\nENDPROC\n",
+       {"2:12: ) Expected!", "3:7: Illegal Statement at line 3, offset 7", "5:10: ( Expected!"}},
+      // A header is read when its routine is called; a routine nobody calls is not.
+      {"PROCEDURE processFile\n  f(1)\nENDPROC\nFUNCTION f(a INTEGER) : INTEGER\nENDFUNC\n"
+       "PROCEDURE unused(b STRING)\nENDPROC\n",
+       {"4:21: : Expected!"}},
+      // Arguments of natives: a by-reference argument, its type, a CHAR of one character.
+      {"PROCEDURE processFile\n  GLOBAL i : INTEGER ENDVAR\n  insert('x', 'abc', 1)\n  i := val('12', i)\n"
+       "  i := ord('ab')\nENDPROC\n",
+       {"3:20: Varaible Expected", "4:19: Type Mismatch", "5:16: Char value expected"}},
+      // Declarations, and a GLOBAL block that has run on every path before a second one.
+      {"PROCEDURE beforeFilePass\n  GLOBAL a, b : INTEGER ENDVAR\n  VAR c : ARRAY ENDVAR\n  VAR d : DOUBLE ENDVAR\n"
+       "  GLOBAL x : INTEGER ENDVAR\n  IF (x > 0) GLOBAL x : REAL ENDVAR ENDIF\nENDPROC\nPROCEDURE processFile\nENDPROC\n",
+       {"2:12: : Expected!", "3:16: EndVar Expected", "4:17: Unknown Type", "6:22: X Already defined"}},
+      // IF, loops and SWITCH without their end words, and end words without their loops.
+      {"PROCEDURE beforeFilePass\n  WHILE (FALSE)\n    WRITELN('never')\nENDPROC\n"
+       "PROCEDURE processFile\n  CONTINUE\n  REPEAT ENDFOR\n  IF (1 > 0) WRITELN(1 : 0)\n",
+       {"6:11: Continue does not recognize loop type", "7:16: Unbalanced loop/call - Last was not For!",
+        "8:28: EndWhile (WEND) Expected", "8:28: Endif Expected"}},
+      {"PROCEDURE processFile\n  SWITCH 1 OF\n    WRITELN('x')\n  ENDSWITCH\nENDPROC\n", {"3:12: CASE Expected!"}},
+      {"PROCEDURE processFile\n  SWITCH 'a' OF CASE 1: ENDCASE ENDSWITCH\nENDPROC\n", {"2:21: String Expression Expected"}},
+      // The arm taken is followed by a skip to ENDSWITCH, which is missing.
+      {"PROCEDURE processFile\n  SWITCH 2 CASE 1: ENDCASE CASE 2: WRITELN(2 : 0) ENDCASE\n  WRITELN(3 : 0)\n",
+       {"3:17: EndSwitch Expected"}},
+      // Malformed tokens where the run reads them, also in code it passes over.
+      {"PROCEDURE processFile\n  WRITELN('abc)\n  IF (FALSE) WRITELN(1.2.3) ENDIF\n  { never closed\nENDPROC\n",
+       {"2:16: String is not terminated on line", "3:26: Improper place for \".\"", "5:8: Remark not closed before EOF"}},
+      // Values made of literals alone fail in every run.
+      {"PROCEDURE processFile\n  GLOBAL x : REAL; c : CHAR ENDVAR\n  x := 1 / (2 - 2)\n  c := 'x' + 'y'\n  x := 1E99\nENDPROC\n",
+       {"3:19: Division by zero", "4:17: Char Value Expected", "5:12: Type Mismatch, expecting numeric value"}},
+      // Problems of routines that running code calls, found once however often called.
+      {"PROCEDURE processFile\n  helper\n  helper\nENDPROC\nPROCEDURE helper\n  x := 1\nENDPROC\n",
+       {"6:4: Illegal Statement at line 6, offset 4"}},
+      // A hook that may return lets the later hooks run.
+      {"PROCEDURE beforeFilePass\n  GLOBAL n : INTEGER ENDVAR\n  IF (n > 0) STOP ENDIF\nENDPROC\n"
+       "PROCEDURE processFile\n  junk\nENDPROC\n",
+       {"6:7: Illegal Statement at line 6, offset 7"}},
+  };
+  for (const CheckCase& test : cases) expectProblems(test);
+}
+
+TEST(Checker, LeavesAloneWhatOnlyARunCanTellAndCodeThatNeverRuns) {
+  const char* const sources[] = {
+      // Behind RETURN, in branches a constant condition never takes, after a loop with no
+      // exit, in routines nobody calls, in arms whose labels never match.
+      "PROCEDURE processFile\n  IF (FALSE) nonsense ( ENDIF\n  IF (TRUE) ELSE := := ENDIF\n"
+      "  SWITCH 2 OF CASE 1: junk ENDCASE CASE 2: ENDCASE ELSE junk ENDCASE ENDSWITCH\n"
+      "  RETURN\n  junk\nENDPROC\nPROCEDURE never(a INTEGER)\n  junk\nENDPROC\n"
+      "PROCEDURE afterFilePass\n  WHILE (TRUE)\n    RETURN\n  WEND\n  junk\nENDPROC\n",
+      // A loop's exit runs again behind its end word; CONTINUE leads to UNTIL.
+      "PROCEDURE processFile\n  GLOBAL n : INTEGER ENDVAR\n  WHILE (n < 3) RETURN WEND\n  n := 1\n"
+      "  REPEAT\n    IF (n < 3) CONTINUE ENDIF\n  UNTIL (n > 2)\n  n := 2\n  FOR n := 1 TO 0 junk ENDFOR\nENDPROC\n",
+      // Values of variables, results of functions, and what the order of the run decides:
+      // a declaration that may not have run yet, a GLOBAL block that may run twice.
+      "PROCEDURE processFile\n  GLOBAL y : REAL ENDVAR\n  WRITELN(1 / (later - later), ln(0), sqrt(-1))\nENDPROC\n"
+      "PROCEDURE afterFilePass\n  GLOBAL later : REAL ENDVAR\nENDPROC\n",
+      // A name that declarations give two types: nothing is judged where it stands.
+      "PROCEDURE processFile\n  VAR v : REAL ENDVAR\n  v := 'text' v := 1\nENDPROC\n"
+      "PROCEDURE afterFilePass\n  VAR v : STRING ENDVAR\n  v := 1\nENDPROC\n",
+      // Nothing runs behind STOP, nor any hook behind a hook that always stops.
+      "PROCEDURE beforeFilePass\n  STOP\n  junk\nENDPROC\nPROCEDURE processFile\n  junk\nENDPROC\n",
+      // The last routine may lack its end word; a remark that spans lines holds anything.
+      "{ a remark\n  that spans lines }\nPROCEDURE processFile\n  WRITELN('last')\n",
+  };
+  for (const char* source : sources) EXPECT_EQ(problemsOf(source), std::vector<std::string>{}) << source;
+}
+
+}  // namespace
+}  // namespace tarnwell
