@@ -4,6 +4,11 @@
 // <name>.code, <name>.in, <name>.args, <name>.tree (a fixture tree) and <name>.after
 // (files expected after the run). The program runs in a fresh temporary directory with
 // TZ=UTC; in its output that directory reads as $DIR and the command file as $SCRIPT.
+//
+// Each case is also checked without running it (tarnwell --check): a command file that
+// runs cleanly gives no report, and one that ends in a script error is reported at the
+// place the run reports it, unless only a run can see that error. The shipped command
+// files must check clean as well.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -11,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -124,10 +131,10 @@ struct Outcome {
   int exitCode = -1;
 };
 
-Outcome runProgram(const fs::path& script, const fs::path& directory, const fs::path& captures,
-                   const std::vector<std::string>& entries, const std::optional<fs::path>& input) {
-  std::vector<std::string> arguments{TARNWELL_BINARY, script.string()};
-  arguments.insert(arguments.end(), entries.begin(), entries.end());
+Outcome runProgram(const std::vector<std::string>& words, const fs::path& directory, const fs::path& captures,
+                   const std::optional<fs::path>& input) {
+  std::vector<std::string> arguments{TARNWELL_BINARY};
+  arguments.insert(arguments.end(), words.begin(), words.end());
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -204,7 +211,9 @@ class ScriptCase : public testing::Test {
     std::optional<fs::path> input;
     if (fs::exists(withExtension(".in"))) input = withExtension(".in");
 
-    Outcome outcome = runProgram(script_, fs::canonical(directory), captures, entries, input);
+    std::vector<std::string> words{script_.string()};
+    words.insert(words.end(), entries.begin(), entries.end());
+    Outcome outcome = runProgram(words, fs::canonical(directory), captures, input);
     // AddressSanitizer warns when an error report unwinds a very deep stack; the
     // warning is its own, not the program's.
     static const std::regex deepUnwindWarning(
@@ -236,6 +245,88 @@ class ScriptCase : public testing::Test {
   fs::path script_;
 };
 
+// The script-error cases whose error the check cannot see, and why only a run can.
+constexpr struct {
+  std::string_view name;    // <folder>/<name> of the case
+  std::string_view reason;  // what the run knows that the check does not
+} errorsOnlyARunFinds[] = {
+    {"builtins/arccos_below_minus_one", "a built-in function fails for the value of its argument"},
+    {"builtins/arccos_zero", "a built-in function fails for the value of its argument"},
+    {"builtins/arcsin_one", "a built-in function fails for the value of its argument"},
+    {"builtins/cotan_zero", "a built-in function fails for the value of its argument"},
+    {"builtins/ln_zero", "a built-in function fails for the value of its argument"},
+    {"builtins/log10_negative", "a built-in function fails for the value of its argument"},
+    {"builtins/round_out_of_range", "a built-in function fails for the value of its argument"},
+    {"builtins/sqrt_negative", "a built-in function fails for the value of its argument"},
+    {"errors/function_failed", "a built-in function fails for the value of its argument"},
+    {"builtins/exp_overflow", "the result of a built-in function leaves the range of REAL"},
+    {"builtins/exp_overflow_statement", "the result of a built-in function leaves the range of REAL"},
+    {"builtins/sqr_overflow", "the result of a built-in function leaves the range of REAL"},
+    {"builtins/freemem_twice", "which heap blocks the run has given out"},
+    {"builtins/freemem_wrong_size", "which heap blocks the run has given out"},
+    {"errors/division_by_zero", "the values that variables hold"},
+    {"errors/overflow", "the values that variables hold"},
+    {"errors/call_stack", "how deep the calls of a recursion nest"},
+    {"host/deep_recursion", "how deep the calls of a recursion nest"},
+};
+
+// Why the check leaves the error of a script-error case to the run; empty when it must
+// find it.
+std::string_view reasonOnlyARunFinds(const fs::path& script) {
+  const std::string name = (script.parent_path().filename() / script.stem()).string();
+  for (const auto& known : errorsOnlyARunFinds) {
+    if (known.name == name) return known.reason;
+  }
+  return {};
+}
+
+// tarnwell --check on a command file: silent with exit code 0, or, for a case that ends
+// in a script error the check can see, exit code 100 with the run's own diagnostic
+// (as its .err file holds it) among the problems reported.
+class CheckCase : public testing::Test {
+ public:
+  CheckCase(fs::path script, std::optional<std::string> runDiagnostic)
+      : script_(std::move(script)), runDiagnostic_(std::move(runDiagnostic)) {}
+
+  void TestBody() override {
+    const fs::path base = fs::temp_directory_path() / ("tarnwell-check-" + std::to_string(getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base);
+    Outcome outcome = runProgram({"--check", script_.string()}, base, base, std::nullopt);
+    replaceAll(outcome.errors, script_.string(), "$SCRIPT");
+    EXPECT_EQ(outcome.output, "");
+    if (runDiagnostic_) {
+      EXPECT_EQ(outcome.exitCode, 100);
+      EXPECT_NE(outcome.errors.find(*runDiagnostic_), std::string::npos)
+          << "the run reports\n" << *runDiagnostic_ << "the check reports\n" << outcome.errors;
+    } else {
+      EXPECT_EQ(outcome.exitCode, 0) << reasonOnlyARunFinds(script_);
+      EXPECT_EQ(outcome.errors, "") << reasonOnlyARunFinds(script_);
+    }
+    fs::remove_all(base);
+  }
+
+ private:
+  fs::path script_;
+  std::optional<std::string> runDiagnostic_;  // what the check must report; none: nothing
+};
+
+// Registers the check of a case: silent for a case that runs cleanly or whose script
+// error only a run can find; cases that end otherwise are not checked.
+void registerCheck(const fs::path& script, const std::string& suite) {
+  fs::path code = script;
+  const std::string exitCode = readFile(code.replace_extension(".code")).value_or("0");
+  std::optional<std::string> runDiagnostic;
+  if (std::stoi(exitCode) == 100 && reasonOnlyARunFinds(script).empty()) {
+    fs::path errors = script;
+    runDiagnostic = readFile(errors.replace_extension(".err")).value_or("(no .err file)");
+  } else if (std::stoi(exitCode) != 0 && std::stoi(exitCode) != 100) {
+    return;
+  }
+  testing::RegisterTest(suite.c_str(), script.stem().string().c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                        [script, runDiagnostic]() -> testing::Test* { return new CheckCase(script, runDiagnostic); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -250,6 +341,14 @@ int main(int argc, char** argv) {
     const std::string name = script.stem().string();
     testing::RegisterTest(group.c_str(), name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
                           [script]() -> testing::Test* { return new ScriptCase(script); });
+    registerCheck(script, "check_" + group);
+  }
+  for (const char* directory : {SHIPPED_DIRECTORIES}) {
+    for (const auto& entry : fs::directory_iterator(directory)) {
+      std::string extension = entry.path().extension().string();
+      std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+      if (extension == ".twl") registerCheck(entry.path(), "check_shipped");
+    }
   }
   return RUN_ALL_TESTS();
 }

@@ -31,6 +31,7 @@ enum OptionCode {
   screenshotOption,
   listWordsOption,
   dryRunOption,
+  checkOption,
 };
 
 // Short options of both programs; "+" stops at the first operand, ":" reports a missing
@@ -44,6 +45,7 @@ constexpr option commandLineOptions[] = {
     {"gui", no_argument, nullptr, guiOption},
     {"list-words", no_argument, nullptr, listWordsOption},
     {"dry-run", no_argument, nullptr, dryRunOption},
+    {"check", no_argument, nullptr, checkOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -156,6 +158,9 @@ CommandLineOptions parseCommandLine(int argumentCount, char** arguments, Program
       case listWordsOption:
         options.action = CommandAction::ListWords;
         break;
+      case checkOption:
+        options.action = CommandAction::Check;
+        break;
       case screenshotOption:
         options.screenshotDirectory = optarg;
         break;
@@ -165,7 +170,10 @@ CommandLineOptions parseCommandLine(int argumentCount, char** arguments, Program
         return failUsage(options, "unknown option " + refusedOption(arguments));
     }
   }
-  if (options.action == CommandAction::Run) takeOperands(argumentCount, arguments, optind, options);
+  // --check takes the command line of a run, so that it can be put before one.
+  if (options.action == CommandAction::Run || options.action == CommandAction::Check) {
+    takeOperands(argumentCount, arguments, optind, options);
+  }
   return options;
 }
 
@@ -186,6 +194,10 @@ std::string usageText(ProgramKind program) {
   return "Usage: tarnwell [OPTIONS] [COMMANDFILE [ENTRY ...]]\n"
          "Runs the command file COMMANDFILE over the files that the entries name.\n" +
          std::string(sharedUsage) +
+         "      --check    read the command file without running it and report every\n"
+         "                 problem found, as FILE:LINE:COLUMN: MESSAGE with the line and\n"
+         "                 a caret; exit status 0 when there is none, 100 when there are\n"
+         "                 (entries are not collected)\n"
          "      --dry-run  run as usual, but ERASECURRENT and EXEC act on nothing: each\n"
          "                 writes on standard error what it would do\n"
          "      --gui      start the desktop program with the other arguments\n"
@@ -196,8 +208,8 @@ std::string usageText(ProgramKind program) {
          "runs, and a console read that waits ends as at the end of input. A second\n"
          "Ctrl-C ends the program at once.\n"
          "\n"
-         "Exit status: 0 done, 1 host error, 2 usage error, 100 script error,\n"
-         "130 interrupted.\n";
+         "Exit status: 0 done, 1 host error, 2 usage error, 100 script error (with\n"
+         "--check: problems found), 130 interrupted.\n";
 }
 
 std::string versionText(ProgramKind program) { return programName(program) + " " + TARNWELL_VERSION + "\n"; }
@@ -244,6 +256,22 @@ int runFromCommandLine(const CommandLineOptions& options) {
   meter.hide();
   if (userAborted() && exitCode == toInt(ExitCode::Success)) return toInt(ExitCode::UserAbort);
   return exitCode;
+}
+
+int checkFromCommandLine(const CommandLineOptions& options) {
+  ProgressMeter meter(STDERR_FILENO);
+  StdConsole console(&meter);
+  ProgramState program(console);
+  HostState state;
+  TerminalFrontEnd frontEnd(console, meter);
+  const std::optional<CommandFileCheck> check = checkNamedCommandFile(program, state, frontEnd, options.commandFile);
+  if (!check) return toInt(ExitCode::HostError);
+  for (const ScriptDiagnostic& problem : check->problems) frontEnd.showDiagnostic(problem);
+  if (!check->complete) {
+    writeError(programName(ProgramKind::CommandLine) + ": the check of " + options.commandFile +
+               " stopped before its end: the command file is too large to check in full");
+  }
+  return toInt(check->problems.empty() ? ExitCode::Success : ExitCode::ScriptError);
 }
 
 int startDesktopProgram(const CommandLineOptions& options) {

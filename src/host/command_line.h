@@ -18,6 +18,7 @@ enum class CommandAction {
   Version,     // --version
   Gui,         // --gui: hand the rest to the desktop program
   ListWords,   // --list-words: print the words of the command language
+  Check,       // --check: report the command file's problems without running it
   UsageError,  // the command line cannot be understood
 };
 
@@ -56,6 +57,10 @@ int answerWithoutRun(const CommandLineOptions& options, ProgramKind program);
 // input; gives the program's exit code: 0, 1 for a host error, 100 for a script error,
 // 130 after a user abort, or the code of a run-time error.
 int runFromCommandLine(const CommandLineOptions& options);
+
+// Checks the command file as the options name it, without running it: each problem
+// on standard error; gives 0 when there is none, 100 when there are, 1 for a host error.
+int checkFromCommandLine(const CommandLineOptions& options);
 
 // Replaces the program by the desktop program beside it; gives 1 (after a message on
 // standard error) when that cannot be started.

@@ -152,7 +152,7 @@ constexpr NativeFunction<Run> hostFunctions[] = {
     {"CURRENTMIN", ValueType::Word, currentMinute, {}},
     {"CURRENTSEC", ValueType::Word, currentSecond, {}},
     {"ERASECURRENT", ValueType::Boolean, eraseCurrent, {}},
-    {"HALT", ValueType::NoValue, halt, {}},
+    {haltName, ValueType::NoValue, halt, {}},
     {"CURRENTDISKFREE", ValueType::Real, currentDiskFree, {}},
     {"CURRENTDISKSIZE", ValueType::Real, currentDiskSize, {}},
     {"EXEC", ValueType::Byte, exec, {stringValue, stringValue}},

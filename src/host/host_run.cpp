@@ -36,16 +36,18 @@ bool namesNothing(const std::string& path) {
   return ::stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
-constexpr std::array<std::string_view, 5> hookNames{
+constexpr std::array<std::string_view, 5> hookNameList{
     "beforeFilePass", "beforeNewDir", "processFile", "afterDir", "afterFilePass"};
 
 }  // namespace
 
-std::string_view hookName(Hook hook) { return hookNames[static_cast<std::size_t>(hook)]; }
+std::string_view hookName(Hook hook) { return hookNameList[static_cast<std::size_t>(hook)]; }
+
+std::span<const std::string_view> hookNames() { return hookNameList; }
 
 HookSet::HookSet(Interpreter& interpreter) {
-  for (std::size_t hook = 0; hook < hookNames.size(); ++hook) {
-    present_[hook] = interpreter.hasRoutine(hookNames[hook]);
+  for (std::size_t hook = 0; hook < hookNameList.size(); ++hook) {
+    present_[hook] = interpreter.hasRoutine(hookNameList[hook]);
   }
 }
 

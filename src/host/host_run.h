@@ -43,6 +43,11 @@ enum class Hook { BeforeFilePass, BeforeNewDir, ProcessFile, AfterDir, AfterFile
 
 // The routine name of a hook, as the host asks for it.
 std::string_view hookName(Hook hook);
+// The names of all hooks, in the order of a pass.
+std::span<const std::string_view> hookNames();
+
+// The host function that ends the program.
+constexpr std::string_view haltName = "HALT";
 
 // Which hooks the loaded command file has; asked once per run.
 class HookSet {

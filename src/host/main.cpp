@@ -13,6 +13,8 @@ int main(int argumentCount, char** arguments) {
   switch (options.action) {
     case CommandAction::Run:
       return runFromCommandLine(options);
+    case CommandAction::Check:
+      return checkFromCommandLine(options);
     case CommandAction::Gui:
       return startDesktopProgram(options);
     case CommandAction::ListWords:

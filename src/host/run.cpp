@@ -149,4 +149,22 @@ RunOutcome runCommandFile(ProgramState& program, HostState& state, HostFrontEnd&
   return outcome;
 }
 
+std::optional<CommandFileCheck> checkNamedCommandFile(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
+                                                      const std::string& commandName) {
+  const CommandFileSearch search = findCommandFile(commandName);
+  if (search.path.empty()) {
+    showHostError(state, frontEnd, missingCommandFileMessage(commandName, search));
+    return std::nullopt;
+  }
+  // The run's host lends its functions; nothing is collected and no hook runs.
+  Run run(program, state, frontEnd);
+  const std::string_view ending[] = {haltName};
+  CommandFileCheck check = checkCommandFile(search.path, {run, hookNames(), ending});
+  if (check.readable && !check.hasRoutine(hookName(Hook::ProcessFile))) {
+    const std::string message = "Command File " + search.path + " does not include a processFile procedure!";
+    check.problems.insert(check.problems.begin(), ScriptDiagnostic{search.path, 0, 1, message, {}});
+  }
+  return check;
+}
+
 }  // namespace tarnwell

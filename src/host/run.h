@@ -5,10 +5,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/checker.h"
 #include "engine/program_state.h"
 #include "tables/program_exit.h"
 
@@ -103,5 +105,11 @@ struct RunOutcome {
 // tables, memory running out) comes back as its outcome; the console is flushed.
 RunOutcome runCommandFile(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
                           const std::string& commandName, const std::vector<std::string>& entries);
+
+// What --check does: finds the command file as a run would and checks it without
+// running it (checker.h); a command file without processFile has that problem too. None
+// when the command file is found nowhere, which the host error box has told.
+std::optional<CommandFileCheck> checkNamedCommandFile(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
+                                                      const std::string& commandName);
 
 }  // namespace tarnwell

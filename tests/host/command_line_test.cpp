@@ -123,5 +123,37 @@ TEST(TarnwellProgram, ExitCodesAndMessages) {
       << missing.errorText;
 }
 
+TEST(TarnwellProgram, CheckReportsEveryProblemWithoutRunning) {
+  const testing::TemporaryTree tree{"empty/"};
+  // A run would print "ran" first; nothing behind HALT runs; the IF lacks its ENDIF when
+  // its condition is false.
+  tree.add("faulty.twl",
+           "PROCEDURE beforeFilePass\n  WRITELN('ran')\n\tprnit(1)\n  HALT\n  junk behind HALT\nENDPROC\n"
+           "PROCEDURE processFile\n  IF (CURRENTSIZE > 0)\nENDPROC\n");
+  tree.add("hookless.twl", "PROCEDURE afterDir\nENDPROC\n");
+  tree.add("hello.twl", "PROCEDURE beforeFilePass\n  WRITELN('hello')\nENDPROC\nPROCEDURE processFile\nENDPROC\n");
+  const ProgramCase cases[] = {
+      {{"--check", "faulty", "empty", "/R"}, 100, "",
+       "faulty.twl:3:7: Illegal Statement at line 3, offset 7\n\tprnit(1)\n\t     ^\n"
+       "faulty.twl:9:8: Endif Expected\nENDPROC\n       ^\n"},
+      {{"--check", "hookless"}, 100, "",
+       "hookless.twl: Command File hookless.twl does not include a processFile procedure!\n"},
+      {{"--check", "hello"}, 0, "", ""},
+      // The shipped DIR.TWL, found as a run finds it.
+      {{"--check", "dir"}, 0, "", ""},
+      {{"--check", "missing"}, 1, "", "Tarnwell Error: Command File missing not found! (looked for missing.twl in "},
+  };
+  for (const ProgramCase& test : cases) {
+    testing::ProgramProcess process(test.words, tree.root());
+    SCOPED_TRACE(test.words[1]);
+    EXPECT_EQ(process.finish(), test.exitCode);
+    EXPECT_EQ(process.outputText, test.outputStart);
+    EXPECT_TRUE(process.errorText.starts_with(test.error)) << process.errorText;
+    if (test.exitCode != 1) {
+      EXPECT_EQ(process.errorText, test.error);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarnwell
