@@ -128,6 +128,8 @@ void runInput(const std::uint8_t* data, std::size_t size) {
   HostState state;
   state.dryRun = DryRun::Yes;
   SilentFrontEnd frontEnd;
+  // The check of --check reads every input too, before the run.
+  checkNamedCommandFile(program, state, frontEnd, place.commandFile());
   runCommandFile(program, state, frontEnd, place.commandFile(), place.entries());
   place.clearWork();
 }
