@@ -212,11 +212,8 @@ class Interpreter {
   void registerNatives(std::span<const NativeFunction<Context>> functions, Context& context,
                        RoutineKind kind = RoutineKind::Native) {
     for (const NativeFunction<Context>& function : functions) {
-      registerNative(function.name, function.resultType, NativeEntry::bind(function.handler, context), kind);
-      for (const NativeParameter& parameter : function.parameters) {
-        if (parameter.type == ValueType::NoValue) break;
-        addNativeParameter(function.name, parameter.type, parameter.byReference);
-      }
+      registerNative(function.name, function.resultType, NativeEntry::bind(function.handler, context), kind,
+                     function.parameters);
     }
   }
   // Reads the arguments of the native routine whose RoutineName token has been read
@@ -256,8 +253,10 @@ class Interpreter {
   void writeConsole(std::string_view text);
 
  private:
-  void registerNative(std::string_view name, ValueType resultType, const NativeEntry& entry, RoutineKind kind);
-  void addNativeParameter(std::string_view name, ValueType type, ByReference byReference);
+  // Adds a native's PRC record and its parameters (up to the first NoValue) to PRM.
+  // The records wait in the tables' pending lists, sorted once at their first use.
+  void registerNative(std::string_view name, ValueType resultType, const NativeEntry& entry, RoutineKind kind,
+                      std::span<const NativeParameter> parameters);
   void registerReservedWords();
   void clearScript();
   void checkLabel(std::string_view line);

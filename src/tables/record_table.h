@@ -90,6 +90,9 @@ class RecordTable {
   bool find();
   void insertRecord();
   bool remove();
+  // Stores current as insertRecord does, always through the pending list, which the
+  // next use of the table sorts once: for filling a table with many records at once.
+  void insertRecordLater();
 
   // Removes every record; the cursor and recordCount stay as they were.
   void clear();
@@ -231,6 +234,16 @@ void RecordTable<Record>::insertRecord() {
     reserveFor(pending_, 1);
     pending_.push_back(transfer_);
   }
+}
+
+template <class Record>
+void RecordTable<Record>::insertRecordLater() {
+  if (!sorted_) return insertRecord();
+  ++version_;
+  current().marker = -1;
+  copyRecord(transfer_, current());
+  reserveFor(pending_, 1);
+  pending_.push_back(transfer_);
 }
 
 template <class Record>
