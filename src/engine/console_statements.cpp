@@ -3,6 +3,7 @@
 // are dropped and reads give 0, an empty string or Ctrl-Z.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -68,8 +69,12 @@ class OutputTarget {
   // Blanks in front up to the field width. They go out in pieces, so that a huge width
   // never needs a huge string.
   void writeAligned(std::string_view text, Real format) {
-    static constexpr std::string_view blanks(
-        "                                                                ");
+    static constexpr auto blankPiece = [] {
+      std::array<char, 4096> piece{};
+      piece.fill(' ');
+      return piece;
+    }();
+    static constexpr std::string_view blanks(blankPiece.data(), blankPiece.size());
     const std::int64_t width = truncateToInt32(format);
     for (std::int64_t missing = width - static_cast<std::int64_t>(text.size()); missing > 0;) {
       const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(missing, blanks.size()));
