@@ -26,8 +26,8 @@ class PendingArguments {
   // A new variable for the next argument, of the parameter's type.
   Variable& add(ValueType type);
   // Binds each argument to its parameter at `level`. Of two parameters with one name,
-  // the later one is the variable.
-  void bind(const std::vector<RoutineParameter>& parameters, std::int16_t level);
+  // the later one is the variable; `distinct` says there are no such two.
+  void bind(const std::vector<RoutineParameter>& parameters, bool distinct, std::int16_t level);
 
  private:
   static constexpr std::size_t inlineCount = 6;

@@ -443,7 +443,6 @@ bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
 
 // One statement of a block.
 bool runStep(Interpreter& interpreter, Plan& step) {
-  interpreter.countStatement();
   if (step.kind != PlanKind::IfBlock) return runStatementPlan(interpreter, step, Finish::No);
   runIfBlock(interpreter, step);
   return true;
@@ -490,6 +489,7 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
 }
 
 void PlanBook::runBody(Interpreter& interpreter, Plan& body) {
+  interpreter.countStatement();
   const std::int16_t level = interpreter.scopeLevel();
   if (runSteps(interpreter, body.steps)) {
     // The end word, read as a statement.

@@ -17,6 +17,7 @@
 #include "engine/token_code.h"
 #include "tables/catalogue.h"
 #include "values/real.h"
+#include "values/storage.h"
 #include "values/value_type.h"
 
 namespace tarnwell {
@@ -44,6 +45,13 @@ struct Variable {
   } small{};
 };
 
+// Whether a variable of `type` keeps its value in Variable::small (every type but the
+// strings and TEXT).
+constexpr bool holdsValueInline(ValueType type) {
+  return type != ValueType::String && type != ValueType::PChar && type != ValueType::Text &&
+         type != ValueType::NoValue;
+}
+
 // A parameter of a routine, as its calls bind it.
 struct RoutineParameter {
   Symbol* name = nullptr;                     // the parameter's name
@@ -62,6 +70,7 @@ struct Symbol {
   RoutineRecord routine{};                            // PRC's record of the name, if it holds one
   std::uint64_t parametersVersion = ~std::uint64_t{0};  // PRC's version when `parameters` were read
   std::vector<RoutineParameter> parameters;           // the routine's parameters, from PRM
+  bool parametersDistinct = true;                     // no two of them have the same name
   std::uint64_t bodyVersion = ~std::uint64_t{0};      // PRC's version when `body` was found
   Position body;                                      // where the routine's body begins
   Plan* bodyPlans = nullptr;                          // plans of the body (PlanBook::findBody)
@@ -77,12 +86,44 @@ class SymbolTable {
 
   // A new variable with cleared storage of `type`, not yet bound to a name: its value
   // can be read before the name means it (a declaration's initial value, an argument).
-  Variable& newVariable(ValueType type);
+  Variable& newVariable(ValueType type) {
+    Variable* variable = nullptr;
+    if (freeVariables_.empty()) {
+      variable = &variables_.emplace_back();
+    } else {
+      variable = freeVariables_.back();
+      freeVariables_.pop_back();
+    }
+    *variable = Variable{};
+    variable->type = type;
+    variable->storage = holdsValueInline(type) ? static_cast<void*>(&variable->small) : createStorage(type);
+    return *variable;
+  }
   // Binds the variable to `symbol` at `level`; a local becomes the innermost binding of
   // its name.
-  void bind(Variable& variable, Symbol& symbol, std::int16_t level);
+  void bind(Variable& variable, Symbol& symbol, std::int16_t level) {
+    variable.symbol = &symbol;
+    variable.level = level;
+    if (level == -1) {
+      symbol.global = &variable;
+    } else {
+      variable.shadowed = symbol.innermost;
+      if (symbol.innermost != nullptr) symbol.innermost->hiddenBy = &variable;
+      symbol.innermost = &variable;
+    }
+  }
   // Unbinds (when bound) and releases a variable and its storage.
-  void releaseVariable(Variable& variable);
+  void releaseVariable(Variable& variable) {
+    if (Symbol* symbol = variable.symbol; symbol != nullptr && variable.level == -1) {
+      if (symbol->global == &variable) symbol->global = nullptr;
+    } else if (symbol != nullptr) {
+      (variable.hiddenBy != nullptr ? variable.hiddenBy->shadowed : symbol->innermost) = variable.shadowed;
+      if (variable.shadowed != nullptr) variable.shadowed->hiddenBy = variable.hiddenBy;
+    }
+    if (!holdsValueInline(variable.type)) releaseStorage(variable.type, variable.storage);
+    variable = Variable{};
+    freeVariables_.push_back(&variable);
+  }
   // The variable of `symbol` at `level`, or null.
   static Variable* findVariable(const Symbol& symbol, std::int16_t level);
   // Forgets what symbols know of the plans of a command file loaded before.
