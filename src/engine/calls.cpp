@@ -13,27 +13,16 @@
 
 namespace tarnwell {
 
-PendingArguments::~PendingArguments() {
-  for (std::size_t index = 0; index < count_; ++index) {
-    if (Variable* argument = slot(index); argument != nullptr) interpreter_.releaseVariable(*argument);
-  }
-}
-
-Variable& PendingArguments::add(ValueType type) {
-  Variable& variable = interpreter_.symbols().newVariable(type);
-  if (count_ >= inlineCount) more_.push_back(nullptr);
-  slot(count_++) = &variable;
-  return variable;
-}
-
-void PendingArguments::bind(const std::vector<RoutineParameter>& parameters, bool distinct, std::int16_t level) {
-  for (std::size_t index = 0; index < parameters.size() && index < count_; ++index) {
-    Variable*& argument = slot(index);
+// Binds each argument to its parameter at `level`. Of two parameters with one name, the
+// later one is the variable; `distinct` says there are no such two.
+void Interpreter::bindArguments(PendingArguments& arguments, const std::vector<RoutineParameter>& parameters,
+                                bool distinct, std::int16_t level) {
+  for (std::size_t index = 0; index < parameters.size() && index < arguments.count(); ++index) {
     const bool hiddenByLater = !distinct && std::any_of(parameters.begin() + static_cast<std::ptrdiff_t>(index) + 1,
-                                           parameters.end(), [&](const RoutineParameter& later) {
-                                             return later.name == parameters[index].name;
-                                           });
-    if (!hiddenByLater) interpreter_.bindVariable(*std::exchange(argument, nullptr), *parameters[index].name, level);
+                                                        parameters.end(), [&](const RoutineParameter& later) {
+                                                          return later.name == parameters[index].name;
+                                                        });
+    if (!hiddenByLater) bindVariable(arguments.take(index), *parameters[index].name, level);
   }
 }
 
@@ -152,7 +141,7 @@ CallFrame& Interpreter::pushFrame(Symbol& name, const RoutineRecord& routine) {
 // argument list can never meet or replace them.
 void Interpreter::callCommandFileRoutine(Symbol& name, const RoutineRecord& routine) {
   const std::vector<RoutineParameter>& parameters = parametersOf(name);
-  PendingArguments arguments(*this);
+  PendingArguments arguments(symbols_);
   for (const RoutineParameter& parameter : parameters) {
     readAndStore(parameter.type, arguments.add(parameter.type).storage, {"Char value expected"});
     if (peekToken() == TokenCode::Comma) nextToken();
@@ -166,7 +155,7 @@ void Interpreter::enterRoutine(Symbol& name, const RoutineRecord& routine, Pendi
   pushFrame(name, routine);
   const auto level = static_cast<std::int16_t>(scopeLevel_ + 1);
   const std::vector<RoutineParameter>& parameters = parametersOf(name);
-  arguments.bind(parameters, name.parametersDistinct, level);
+  bindArguments(arguments, parameters, name.parametersDistinct, level);
   positionStack_.push_back(resume);
   scopeLevel_ = level;
   if (name.bodyVersion != routines_.version()) {

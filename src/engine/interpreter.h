@@ -314,6 +314,8 @@ class Interpreter {
   void prepareHeader(Symbol& name);
   void readResultValue();
   CallFrame& pushFrame(Symbol& name, const RoutineRecord& routine);
+  void bindArguments(PendingArguments& arguments, const std::vector<RoutineParameter>& parameters, bool distinct,
+                     std::int16_t level);
   void endActivation();
   [[noreturn]] void reportUnbalancedPop();
   void readRoutineOf(Symbol& symbol);

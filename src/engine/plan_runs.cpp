@@ -62,6 +62,7 @@ class PlanRun {
       case NodeKind::Add: return arithmetic(node, [](Real a, Real b) { return a + b; });
       case NodeKind::Subtract: return arithmetic(node, [](Real a, Real b) { return a - b; });
       case NodeKind::Multiply: return arithmetic(node, [](Real a, Real b) { return a * b; });
+      case NodeKind::RoutineCall: return numberInSlot(callRoutine(node), node.type);
       default: return otherNumber(node);
     }
   }
@@ -79,7 +80,6 @@ class PlanRun {
         }
         return value;
       }
-      case NodeKind::RoutineCall: return numberInSlot(callRoutine(node), node.type);
       default: return numberInSlot(callNative(node), node.type);
     }
   }
@@ -331,7 +331,7 @@ class PlanRun {
     if (interpreter_.stackExhausted()) fail(node.report, "Call stack overflow");
     Symbol& name = *node.routine;
     const RoutineRecord& routine = *interpreter_.routineOf(name);
-    PendingArguments arguments(interpreter_);
+    PendingArguments arguments(interpreter_.symbols());
     for (std::uint16_t index = 0; index < node.second; ++index) {
       const PlanArgument& argument = plan_.arguments[node.first + index];
       store(argument.type, argument.node, arguments.add(argument.type).storage, argument.charReport, "Char value expected");
