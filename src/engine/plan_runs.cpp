@@ -417,14 +417,23 @@ enum class Finish : bool { No, Yes };
 // Runs a statement's plan (Assignment, Return, Result, Call). False when a routine it
 // called ran to the end of the file: then the statement has gone on as the reader does,
 // and the lexer is where the reader left it.
+// An assignment, the most common statement, on a way of its own.
+bool runAssignment(Interpreter& interpreter, Plan& plan, Finish finish) {
+  PlanRun run(interpreter, plan);
+  run.store(plan.targetType, rootOf(plan), variableOf(plan.target).storage, plan.valueEnd, "Char Value Expected");
+  if (run.offPlan()) {
+    if (interpreter.peekToken() == TokenCode::Semicolon) interpreter.nextToken();
+    return false;
+  }
+  if (finish == Finish::Yes) interpreter.finishPlan(plan);
+  return true;
+}
+
 bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
+  if (plan.kind == PlanKind::Assignment) return runAssignment(interpreter, plan, finish);
   PlanRun run(interpreter, plan);
   const std::uint16_t root = rootOf(plan);
   switch (plan.kind) {
-    case PlanKind::Assignment:
-      run.store(plan.targetType, root, variableOf(plan.target).storage, plan.valueEnd, "Char Value Expected");
-      if (run.offPlan() && interpreter.peekToken() == TokenCode::Semicolon) interpreter.nextToken();
-      break;
     case PlanKind::Return:
     case PlanKind::Result:
       if (plan.hasValue) {
