@@ -57,7 +57,7 @@ class OutputTarget {
   // Files always get the standard form; the console the fixed form when a format is
   // in force.
   void writeNumber(Real value, Real format) {
-    if (file_ != nullptr || format.toDouble() < 0) return write(formatStandard(value));
+    if (file_ != nullptr || format.toDouble() < 0) return write(standardForm(value).view());
     writeAligned(formatFixed(value, 0), format);
   }
   void writeText(std::string_view text, Real format) {
@@ -198,9 +198,14 @@ int readInto(Interpreter& interpreter, CharacterSource& source, const Variable& 
   const ValueType type = variable.type;
   int taken = 0;
   switch (type) {
-    case ValueType::String:
-      static_cast<StringValue*>(variable.storage)->assign(readRestOfLine(source, longestStringRead));
+    case ValueType::String: {
+      // The room a line is read into, kept from read to read: reading allocates nothing.
+      thread_local std::string line;
+      line.clear();
+      source.readLineText(line, longestStringRead);
+      static_cast<StringValue*>(variable.storage)->assign(line);
       break;
+    }
     case ValueType::PChar:
       *static_cast<std::string*>(variable.storage) = readRestOfLine(source, longestPCharRead);
       break;
