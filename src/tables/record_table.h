@@ -16,14 +16,12 @@
 // the file pass relies on this to find the first and last file of each directory.
 //
 // The records lie by value in one contiguous array, and lookups are binary searches with
-// the key comparison inlined: every word of a running script is looked up this way. Inserts
-// out of key order into a large table wait in a pending list that is sorted and merged in
-// once, before the table is next used, so filling the file table with a million files in
-// directory-walk order is not quadratic; the result is always that of inserting one by one.
-//
-// The 16-bit design's cap of 16380 records and its growth by steps of 10 records are gone:
-// counts and cursors are 32-bit and the array grows as the standard vector grows. A table
-// that cannot grow ends the program with run-time error 214.
+// the key comparison inlined. Inserts out of key order into a large table wait in a
+// pending list that is sorted and merged in once, before the table is next used, so
+// filling the file table with a million files in directory-walk order is not quadratic;
+// the result is always that of inserting one by one. Counts and cursors are 32-bit and
+// the array grows as the standard vector grows; a table that cannot grow ends the
+// program with run-time error 214.
 
 #include <algorithm>
 #include <array>
