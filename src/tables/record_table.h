@@ -135,9 +135,13 @@ class RecordTable {
     std::memcpy(static_cast<void*>(&target), &source, sizeof(Record));
   }
   // Run-time error 214: the table cannot grow.
-  [[noreturn]] static void failTableFull() { throw ProgramExit(ExitCode::OutOfMemory, "Runtime error 214"); }
+  [[noreturn]] static void failTableFull() {
+    throw ProgramExit(ExitCode::OutOfMemory, runtimeErrorReport(ExitCode::OutOfMemory));
+  }
   // Run-time error 213: a record was read at an index outside the table.
-  [[noreturn]] static void failRecordIndex() { throw ProgramExit(ExitCode::RecordIndexFault, "Runtime error 213"); }
+  [[noreturn]] static void failRecordIndex() {
+    throw ProgramExit(ExitCode::RecordIndexFault, runtimeErrorReport(ExitCode::RecordIndexFault));
+  }
   static bool keyLess(const Record& left, const Record& right) {
     return Record::compareKeys(left, right) < 0;
   }
