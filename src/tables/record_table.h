@@ -1,10 +1,9 @@
 #pragma once
 
-// The record table: a named, sorted set of fixed-size records on which all working data of
-// the program lives (source lines, labels, routines, variables, reserved words, parameters,
-// loops, locals, file masks, collected files). Callers never touch stored records: they
-// fill `current` and insert, or fill its key fields and find, and they walk the table with
-// first / next / atEnd / shift, reading `current` (and `previous` / `lookahead`) each step.
+// The record table: a named, sorted set of fixed-size records (labels, routines, reserved
+// words, parameters, file masks, collected files...). Callers never touch stored records:
+// they fill `current` and insert, or fill its key fields and find, and walk the table with
+// first / next / atEnd / shift, reading `current` (and `previous` / `lookahead`).
 //
 // Every walker uses one order, which visits each record once, in key order:
 //   countRecords(); if recordCount() == 0 stop;
@@ -15,13 +14,11 @@
 // at the first visit) and `lookahead` the one visited next (all zero at the last visit);
 // the file pass relies on this to find the first and last file of each directory.
 //
-// The records lie by value in one contiguous array, and lookups are binary searches with
-// the key comparison inlined. Inserts out of key order into a large table wait in a
-// pending list that is sorted and merged in once, before the table is next used, so
-// filling the file table with a million files in directory-walk order is not quadratic;
-// the result is always that of inserting one by one. Counts and cursors are 32-bit and
-// the array grows as the standard vector grows; a table that cannot grow ends the
-// program with run-time error 214.
+// The records lie by value in one array; lookups are binary searches. Inserts out of key
+// order into a large table wait in a pending list, sorted and merged in once before the
+// table is next used, so filling the file table with a million files is not quadratic;
+// the result is always that of inserting one by one. Counts and cursors are 32-bit; a
+// table that cannot grow ends the program with run-time error 214.
 
 #include <algorithm>
 #include <array>
