@@ -81,9 +81,29 @@ class Interpreter {
   TokenCode nextToken();
   // The code of the next token; reading position and current token stay as they were.
   // A word that names a variable or routine makes it current, as nextToken does.
-  TokenCode peekToken();
+  TokenCode peekToken() {
+    // A fixed token further on this line is the common case, and needs no reading.
+    if (!errorFlag_ && index_ < run_->count && run_->tokens[index_].kind == TokenKind::Fixed) {
+      return run_->tokens[index_].code;
+    }
+    return peekTokenSlowly();
+  }
   // Reads the next token; reports `text` + " Expected!" unless its code is `code`.
-  void expectToken(TokenCode code, std::string_view text);
+  void expectToken(TokenCode code, std::string_view text) {
+    // The expected fixed token further on this line is read as readToken reads it.
+    if (!errorFlag_ && index_ < run_->count) {
+      const Token& token = run_->tokens[index_];
+      if (token.kind == TokenKind::Fixed && token.code == code) {
+        ++index_;
+        column_ = token.end;
+        tokenText_ = token.text;
+        lastToken_ = &token;
+        tokenCode_ = code;
+        return;
+      }
+    }
+    if (nextToken() != code) reportExpected(text);
+  }
   void pushPosition();
   void popPosition() {
     if (positionStack_.empty()) reportUnbalancedPop();
@@ -318,6 +338,8 @@ class Interpreter {
                      std::int16_t level);
   void endActivation();
   [[noreturn]] void reportUnbalancedPop();
+  [[noreturn]] void reportExpected(std::string_view text);
+  TokenCode peekTokenSlowly();
   void readRoutineOf(Symbol& symbol);
   void readParametersOf(Symbol& routine);
   // A TEXT variable that ends closes its file; a write-out that fails is noted.

@@ -29,7 +29,7 @@ const Token* Interpreter::nextTokenOnLaterLine() {
   return index < run->count ? &run->tokens[index] : nullptr;
 }
 
-TokenCode Interpreter::peekToken() {
+TokenCode Interpreter::peekTokenSlowly() {
   if (errorFlag_) return TokenCode::ErrorToken;
   // The next token is looked at where it lies, on this line or the first of the lines
   // after it that has a token.
@@ -45,9 +45,7 @@ TokenCode Interpreter::peekToken() {
   return code;
 }
 
-void Interpreter::expectToken(TokenCode code, std::string_view text) {
-  if (nextToken() != code) reportError(std::string(text) + " Expected!");
-}
+void Interpreter::reportExpected(std::string_view text) { reportError(std::string(text) + " Expected!"); }
 
 void Interpreter::pushPosition() { positionStack_.push_back({position(), tokenCode_, tokenText_, scopeLevel_}); }
 
