@@ -105,9 +105,16 @@ void writeArguments(Interpreter& interpreter, OutputTarget& target) {
       readFormat(interpreter, format);
       target.writeNumber(value, format);
     } else if (interpreter.startsString()) {
-      const std::string text = interpreter.evalString("String Expression Expected");
-      readFormat(interpreter, format);
-      target.writeText(text, format);
+      std::string room;
+      const std::string_view text = interpreter.evalStringView(room, "String Expression Expected");
+      if (interpreter.peekToken() != TokenCode::Colon) {
+        target.writeText(text, format);
+      } else {
+        // The format is evaluated first, and could change what the view shows.
+        const std::string kept(text);
+        readFormat(interpreter, format);
+        target.writeText(kept, format);
+      }
     } else if (argumentStarts.contains(interpreter.peekToken())) {
       // A BOOLEAN, POINTER or TEXT variable, or a routine giving neither a number nor
       // a string: nothing could read it, and the list would never move on.

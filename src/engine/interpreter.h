@@ -200,6 +200,9 @@ class Interpreter {
   std::string evalString();
   // As evalString, reporting `whenNoString` when the next token begins no string.
   std::string evalString(std::string_view whenNoString);
+  // As evalString, giving the string as a view: into `room`, or into the plan that
+  // computed it, which holds only until anything else is evaluated.
+  std::string_view evalStringView(std::string& room, std::string_view whenNoString);
   std::uint64_t evalPointer();
   // As evalPointer, reporting `whenNoPointer` when the next token begins no pointer.
   std::uint64_t evalPointer(std::string_view whenNoPointer);

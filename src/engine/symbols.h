@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -96,7 +98,7 @@ class SymbolTable {
     }
     *variable = Variable{};
     variable->type = type;
-    variable->storage = holdsValueInline(type) ? static_cast<void*>(&variable->small) : createStorage(type);
+    variable->storage = holdsValueInline(type) ? static_cast<void*>(&variable->small) : takeStorage(type);
     return *variable;
   }
   // Binds the variable to `symbol` at `level`; a local becomes the innermost binding of
@@ -120,7 +122,7 @@ class SymbolTable {
       (variable.hiddenBy != nullptr ? variable.hiddenBy->shadowed : symbol->innermost) = variable.shadowed;
       if (variable.shadowed != nullptr) variable.shadowed->hiddenBy = variable.hiddenBy;
     }
-    if (!holdsValueInline(variable.type)) releaseStorage(variable.type, variable.storage);
+    if (!holdsValueInline(variable.type)) giveBackStorage(variable.type, variable.storage);
     variable = Variable{};
     freeVariables_.push_back(&variable);
   }
@@ -132,10 +134,40 @@ class SymbolTable {
   std::vector<Variable*> liveVariables();
 
  private:
+  // Storage of a STRING or PCHAR comes from the storage of variables released before, so
+  // that locals and arguments of a routine called again and again allocate nothing.
+  void* takeStorage(ValueType type) {
+    if (type == ValueType::String && !freeStrings_.empty()) {
+      StringValue* text = freeStrings_.back().release();
+      freeStrings_.pop_back();
+      *text = StringValue{};
+      return text;
+    }
+    if (type == ValueType::PChar && !freePChars_.empty()) {
+      std::string* text = freePChars_.back().release();
+      freePChars_.pop_back();
+      text->clear();
+      return text;
+    }
+    return createStorage(type);
+  }
+  void giveBackStorage(ValueType type, void* storage) {
+    if (storage == nullptr) return;
+    if (type == ValueType::String) {
+      freeStrings_.emplace_back(static_cast<StringValue*>(storage));
+    } else if (type == ValueType::PChar) {
+      freePChars_.emplace_back(static_cast<std::string*>(storage));
+    } else {
+      releaseStorage(type, storage);
+    }
+  }
+
   std::unordered_map<std::string_view, Symbol*> byName_;  // keys view the symbols' names
   std::deque<Symbol> symbols_;                          // stable addresses
   std::deque<Variable> variables_;                      // stable addresses, reused
   std::vector<Variable*> freeVariables_;                // released, ready for reuse
+  std::vector<std::unique_ptr<StringValue>> freeStrings_;  // storage of released STRINGs
+  std::vector<std::unique_ptr<std::string>> freePChars_;   // storage of released PCHARs
 };
 
 }  // namespace tarnwell
