@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "engine/symbols.h"
@@ -12,29 +13,37 @@
 
 namespace tarnwell {
 
-class Interpreter;
-
 // Variables made for one call's arguments: bound to the callee's parameters when its
-// frame exists, released if the call fails before that.
+// frame exists (Interpreter::enterRoutine takes them), released if the call fails
+// before that. Parameters are never TEXT, so releasing one closes no file.
 class PendingArguments {
  public:
-  explicit PendingArguments(Interpreter& interpreter) : interpreter_(interpreter) {}
-  ~PendingArguments();
+  explicit PendingArguments(SymbolTable& symbols) : symbols_(symbols) {}
+  ~PendingArguments() {
+    for (std::size_t index = 0; index < count_; ++index) {
+      if (Variable* argument = slot(index); argument != nullptr) symbols_.releaseVariable(*argument);
+    }
+  }
   PendingArguments(const PendingArguments&) = delete;
   PendingArguments& operator=(const PendingArguments&) = delete;
 
   // A new variable for the next argument, of the parameter's type.
-  Variable& add(ValueType type);
-  // Binds each argument to its parameter at `level`. Of two parameters with one name,
-  // the later one is the variable.
-  void bind(const std::vector<RoutineParameter>& parameters, std::int16_t level);
+  Variable& add(ValueType type) {
+    Variable& variable = symbols_.newVariable(type);
+    if (count_ >= inlineCount) more_.push_back(nullptr);
+    slot(count_++) = &variable;
+    return variable;
+  }
+  std::size_t count() const { return count_; }
+  // Argument `index`, taken: from now on its binding owns it.
+  Variable& take(std::size_t index) { return *std::exchange(slot(index), nullptr); }
 
  private:
   static constexpr std::size_t inlineCount = 6;
 
   Variable*& slot(std::size_t index) { return index < inlineCount ? inline_[index] : more_[index - inlineCount]; }
 
-  Interpreter& interpreter_;                    // whose variables they are
+  SymbolTable& symbols_;                        // whose variables they are
   std::array<Variable*, inlineCount> inline_{};  // the first arguments; null once bound
   std::vector<Variable*> more_;                 // any further ones
   std::size_t count_ = 0;                       // arguments made

@@ -13,65 +13,34 @@
 
 namespace tarnwell {
 
-namespace {
-
-// Copies the slot of `type` alone: the other slots hold results of other calls.
-void copyResultSlot(ValueType type, const ResultSlots& from, ResultSlots& to) {
-  switch (type) {
-    case ValueType::Pointer: to.pointer = from.pointer; break;
-    case ValueType::String: to.string = from.string; break;
-    case ValueType::PChar: to.pchar = from.pchar; break;
-    case ValueType::Char: to.character = from.character; break;
-    case ValueType::Boolean: to.boolean = from.boolean; break;
-    case ValueType::Real: to.real = from.real; break;
-    case ValueType::Integer: to.integer = from.integer; break;
-    case ValueType::Word: to.word = from.word; break;
-    case ValueType::Byte: to.byte = from.byte; break;
-    case ValueType::LongInt: to.longint = from.longint; break;
-    case ValueType::NoValue:
-    case ValueType::Text: break;
+// Binds each argument to its parameter at `level`. Of two parameters with one name, the
+// later one is the variable; `distinct` says there are no such two.
+void Interpreter::bindArguments(PendingArguments& arguments, const std::vector<RoutineParameter>& parameters,
+                                bool distinct, std::int16_t level) {
+  for (std::size_t index = 0; index < parameters.size() && index < arguments.count(); ++index) {
+    const bool hiddenByLater = !distinct && std::any_of(parameters.begin() + static_cast<std::ptrdiff_t>(index) + 1,
+                                                        parameters.end(), [&](const RoutineParameter& later) {
+                                                          return later.name == parameters[index].name;
+                                                        });
+    if (!hiddenByLater) bindVariable(arguments.take(index), *parameters[index].name, level);
   }
 }
 
-}  // namespace
-
-PendingArguments::~PendingArguments() {
-  for (std::size_t index = 0; index < count_; ++index) {
-    if (Variable* argument = slot(index); argument != nullptr) interpreter_.releaseVariable(*argument);
+void Interpreter::readParametersOf(Symbol& routine) {
+  routine.parameters.clear();
+  const RoutineRecord& record = *routineOf(routine);
+  for (int index = 1; index <= record.parameterCount; ++index) {
+    if (!parameters_.findParameter(record.name.view(), static_cast<std::uint8_t>(index))) break;
+    const ParameterRecord& parameter = parameters_.current();
+    routine.parameters.push_back({&symbols_.intern(parameter.parameterName.view(), reservedWordCode),
+                                  toValueType(parameter.valueType), parameter.byReference != 0});
   }
-}
-
-Variable& PendingArguments::add(ValueType type) {
-  Variable& variable = interpreter_.symbols().newVariable(type);
-  if (count_ >= inlineCount) more_.push_back(nullptr);
-  slot(count_++) = &variable;
-  return variable;
-}
-
-void PendingArguments::bind(const std::vector<RoutineParameter>& parameters, std::int16_t level) {
-  for (std::size_t index = 0; index < parameters.size() && index < count_; ++index) {
-    Variable*& argument = slot(index);
-    const bool hiddenByLater = std::any_of(parameters.begin() + static_cast<std::ptrdiff_t>(index) + 1,
-                                           parameters.end(), [&](const RoutineParameter& later) {
-                                             return later.name == parameters[index].name;
-                                           });
-    if (!hiddenByLater) interpreter_.bindVariable(*std::exchange(argument, nullptr), *parameters[index].name, level);
-  }
-}
-
-const std::vector<RoutineParameter>& Interpreter::parametersOf(Symbol& routine) {
-  if (routine.parametersVersion != routines_.version()) {
-    routine.parameters.clear();
-    const RoutineRecord& record = *routineOf(routine);
-    for (int index = 1; index <= record.parameterCount; ++index) {
-      if (!parameters_.findParameter(record.name.view(), static_cast<std::uint8_t>(index))) break;
-      const ParameterRecord& parameter = parameters_.current();
-      routine.parameters.push_back({&symbols_.intern(parameter.parameterName.view(), reservedWordCode),
-                                    toValueType(parameter.valueType), parameter.byReference != 0});
-    }
-    routine.parametersVersion = routines_.version();
-  }
-  return routine.parameters;
+  routine.parametersVersion = routines_.version();
+  const std::vector<RoutineParameter>& parameters = routine.parameters;
+  routine.parametersDistinct = std::all_of(parameters.begin(), parameters.end(), [&](const RoutineParameter& one) {
+    return std::count_if(parameters.begin(), parameters.end(),
+                         [&](const RoutineParameter& other) { return other.name == one.name; }) == 1;
+  });
 }
 
 ValueType Interpreter::prepareRoutineResult() {
@@ -172,7 +141,7 @@ CallFrame& Interpreter::pushFrame(Symbol& name, const RoutineRecord& routine) {
 // argument list can never meet or replace them.
 void Interpreter::callCommandFileRoutine(Symbol& name, const RoutineRecord& routine) {
   const std::vector<RoutineParameter>& parameters = parametersOf(name);
-  PendingArguments arguments(*this);
+  PendingArguments arguments(symbols_);
   for (const RoutineParameter& parameter : parameters) {
     readAndStore(parameter.type, arguments.add(parameter.type).storage, {"Char value expected"});
     if (peekToken() == TokenCode::Comma) nextToken();
@@ -185,7 +154,8 @@ void Interpreter::enterRoutine(Symbol& name, const RoutineRecord& routine, Pendi
                                const SavedPosition& resume) {
   pushFrame(name, routine);
   const auto level = static_cast<std::int16_t>(scopeLevel_ + 1);
-  arguments.bind(parametersOf(name), level);
+  const std::vector<RoutineParameter>& parameters = parametersOf(name);
+  bindArguments(arguments, parameters, name.parametersDistinct, level);
   positionStack_.push_back(resume);
   scopeLevel_ = level;
   if (name.bodyVersion != routines_.version()) {
@@ -200,36 +170,39 @@ void Interpreter::enterRoutine(Symbol& name, const RoutineRecord& routine, Pendi
   runStatements({TokenCode::RoutineEnd});
 }
 
-void Interpreter::noteResult(const ResultSlots& slots, ValueType type) {
-  currentFrame_->resultAssigned = true;
-  copyResultSlot(type, slots, callArea().results);
-}
-
 // Removes the locals of the current activation, drops its frame and the loops begun in
 // it, and returns to the caller's scope level.
 void Interpreter::endActivation() {
   CallFrame& frame = *currentFrame_;
-  if (frame.resultAssigned) copyResultSlot(frame.resultType, frame.result, callArea().results);
-  // Text files left open are written out as the activation's names come in order.
-  std::vector<Variable*> textLocals;
+  if (frame.resultAssigned) callArea().results.copySlot(frame.resultType, frame.result);
+  // Text files wait, linked among themselves, for the others to go first.
+  Variable* textLocals = nullptr;
   for (Variable* local = frame.locals; local != nullptr;) {
     Variable* next = local->nextOfFrame;
     if (local->type == ValueType::Text) {
-      textLocals.push_back(local);
+      local->nextOfFrame = textLocals;
+      textLocals = local;
     } else {
       releaseVariable(*local);
     }
     local = next;
   }
-  std::sort(textLocals.begin(), textLocals.end(), [](const Variable* a, const Variable* b) {
-    return compareText(a->symbol->name.view(), b->symbol->name.view()) < 0;
-  });
-  for (Variable* local : textLocals) releaseVariable(*local);
+  if (textLocals != nullptr) releaseTextLocals(textLocals);
   for (std::int16_t key = loopCounter_; key > frame.loopCounterAtCall; --key) loops_.remove(key);
   loopCounter_ = frame.loopCounterAtCall;
   --frameDepth_;
   currentFrame_ = frameDepth_ == 0 ? nullptr : frames_[frameDepth_ - 1].get();
   --scopeLevel_;
+}
+
+// Text files left open are written out as the names of their variables come in order.
+void Interpreter::releaseTextLocals(Variable* locals) {
+  std::vector<Variable*> textLocals;
+  for (Variable* local = locals; local != nullptr; local = local->nextOfFrame) textLocals.push_back(local);
+  std::sort(textLocals.begin(), textLocals.end(), [](const Variable* a, const Variable* b) {
+    return compareText(a->symbol->name.view(), b->symbol->name.view()) < 0;
+  });
+  for (Variable* local : textLocals) releaseVariable(*local);
 }
 
 // ENDPROC|ENDFUNC|ENDROUTINE, and the end of RETURN.

@@ -3,6 +3,7 @@
 // are dropped and reads give 0, an empty string or Ctrl-Z.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -56,7 +57,7 @@ class OutputTarget {
   // Files always get the standard form; the console the fixed form when a format is
   // in force.
   void writeNumber(Real value, Real format) {
-    if (file_ != nullptr || format.toDouble() < 0) return write(formatStandard(value));
+    if (file_ != nullptr || format.toDouble() < 0) return write(standardForm(value).view());
     writeAligned(formatFixed(value, 0), format);
   }
   void writeText(std::string_view text, Real format) {
@@ -68,8 +69,12 @@ class OutputTarget {
   // Blanks in front up to the field width. They go out in pieces, so that a huge width
   // never needs a huge string.
   void writeAligned(std::string_view text, Real format) {
-    static constexpr std::string_view blanks(
-        "                                                                ");
+    static constexpr auto blankPiece = [] {
+      std::array<char, 4096> piece{};
+      piece.fill(' ');
+      return piece;
+    }();
+    static constexpr std::string_view blanks(blankPiece.data(), blankPiece.size());
     const std::int64_t width = truncateToInt32(format);
     for (std::int64_t missing = width - static_cast<std::int64_t>(text.size()); missing > 0;) {
       const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(missing, blanks.size()));
@@ -100,9 +105,16 @@ void writeArguments(Interpreter& interpreter, OutputTarget& target) {
       readFormat(interpreter, format);
       target.writeNumber(value, format);
     } else if (interpreter.startsString()) {
-      const std::string text = interpreter.evalString("String Expression Expected");
-      readFormat(interpreter, format);
-      target.writeText(text, format);
+      std::string room;
+      const std::string_view text = interpreter.evalStringView(room, "String Expression Expected");
+      if (interpreter.peekToken() != TokenCode::Colon) {
+        target.writeText(text, format);
+      } else {
+        // The format is evaluated first, and could change what the view shows.
+        const std::string kept(text);
+        readFormat(interpreter, format);
+        target.writeText(kept, format);
+      }
     } else if (argumentStarts.contains(interpreter.peekToken())) {
       // A BOOLEAN, POINTER or TEXT variable, or a routine giving neither a number nor
       // a string: nothing could read it, and the list would never move on.
@@ -193,9 +205,14 @@ int readInto(Interpreter& interpreter, CharacterSource& source, const Variable& 
   const ValueType type = variable.type;
   int taken = 0;
   switch (type) {
-    case ValueType::String:
-      static_cast<StringValue*>(variable.storage)->assign(readRestOfLine(source, longestStringRead));
+    case ValueType::String: {
+      // The room a line is read into, kept from read to read: reading allocates nothing.
+      thread_local std::string line;
+      line.clear();
+      source.readLineText(line, longestStringRead);
+      static_cast<StringValue*>(variable.storage)->assign(line);
       break;
+    }
     case ValueType::PChar:
       *static_cast<std::string*>(variable.storage) = readRestOfLine(source, longestPCharRead);
       break;

@@ -24,8 +24,9 @@ namespace {
 #endif
 
 // How deep routine activations may nest: deep enough for real recursion, within the
-// 16-bit scope level. AddressSanitizer cannot unwind an error report through more than
-// 64 MiB of stack and its frames are large, so a sanitized build nests less deeply.
+// 16-bit scope level (so that activations nest below 32767 levels). AddressSanitizer
+// cannot unwind an error report through more than 64 MiB of stack and its frames are
+// large, so a sanitized build nests less deeply.
 #ifdef TARNWELL_ADDRESS_SANITIZER
 constexpr std::int16_t deepestNesting = 4000;
 #else
@@ -38,7 +39,7 @@ const char* machineStackAddress() {
 
 }  // namespace
 
-Interpreter::Interpreter(ProgramState& program) : program_(program) {
+Interpreter::Interpreter(ProgramState& program) : program_(program), deepestNesting_(deepestNesting) {
   labels_ = std::make_unique<LabelTable>();
   jumpTo(0, 0);
   registerReservedWords();
@@ -72,23 +73,12 @@ void Interpreter::noteUnwrittenFile(const std::string& name) {
   if (std::find(unwritten.begin(), unwritten.end(), name) == unwritten.end()) unwritten.push_back(name);
 }
 
-// Releases one variable and its storage. A text file it leaves open for writing is
-// closed here; when that close cannot write out the file's buffer, the script can no
-// longer be told, so the file is noted for the host to report.
-void Interpreter::releaseVariable(Variable& variable) {
-  if (variable.type == ValueType::Text) {
-    auto& file = *static_cast<TextFile*>(variable.storage);
-    if (file.state() == TextFile::State::Writing && file.close() != 0) noteUnwrittenFile(file.name());
-  }
-  symbols_.releaseVariable(variable);
-}
-
-void Interpreter::bindVariable(Variable& variable, Symbol& symbol, std::int16_t level) {
-  symbols_.bind(variable, symbol, level);
-  if (level != -1 && currentFrame_ != nullptr) {
-    variable.nextOfFrame = currentFrame_->locals;
-    currentFrame_->locals = &variable;
-  }
+// A text file the variable leaves open for writing is closed here; when that close
+// cannot write out the file's buffer, the script can no longer be told, so the file is
+// noted for the host to report.
+void Interpreter::closeTextVariable(Variable& variable) {
+  auto& file = *static_cast<TextFile*>(variable.storage);
+  if (file.state() == TextFile::State::Writing && file.close() != 0) noteUnwrittenFile(file.name());
 }
 
 void Interpreter::reportError(std::string_view message) {
@@ -122,15 +112,7 @@ void Interpreter::writeConsole(std::string_view text) {
   if (program_.pendingIoError == 0) program_.console.write(text);
 }
 
-bool Interpreter::stackExhausted() const {
-  const auto used = static_cast<std::uintptr_t>(stackBase_ - machineStackAddress());
-  // Scope levels are 16-bit, so routine activations nest below 32767 levels as well.
-  return (stackBase_ != nullptr && used > program_.stackBudget) || scopeLevel_ >= deepestNesting;
-}
-
-void Interpreter::checkStack() {
-  if (stackExhausted()) reportError("Call stack overflow");
-}
+void Interpreter::reportStackOverflow() { reportError("Call stack overflow"); }
 
 // CALL name: the outermost activation of a run, started by the host.
 void Interpreter::callRoutine(std::string_view name) {

@@ -82,13 +82,46 @@ class Interpreter {
   TokenCode nextToken();
   // The code of the next token; reading position and current token stay as they were.
   // A word that names a variable or routine makes it current, as nextToken does.
-  TokenCode peekToken();
+  TokenCode peekToken() {
+    // A fixed token further on this line is the common case, and needs no reading.
+    if (!errorFlag_ && index_ < run_->count && run_->tokens[index_].kind == TokenKind::Fixed) {
+      return run_->tokens[index_].code;
+    }
+    return peekTokenSlowly();
+  }
   // Reads the next token; reports `text` + " Expected!" unless its code is `code`.
-  void expectToken(TokenCode code, std::string_view text);
+  void expectToken(TokenCode code, std::string_view text) {
+    // The expected fixed token further on this line is read as readToken reads it.
+    if (!errorFlag_ && index_ < run_->count) {
+      const Token& token = run_->tokens[index_];
+      if (token.kind == TokenKind::Fixed && token.code == code) {
+        ++index_;
+        column_ = token.end;
+        tokenText_ = token.text;
+        lastToken_ = &token;
+        tokenCode_ = code;
+        return;
+      }
+    }
+    if (nextToken() != code) reportExpected(text);
+  }
   void pushPosition();
-  void popPosition();
+  void popPosition() {
+    if (positionStack_.empty()) reportUnbalancedPop();
+    const SavedPosition& saved = positionStack_.back();
+    jumpTo(saved.position);
+    tokenCode_ = saved.tokenCode;
+    tokenText_ = saved.tokenText;
+    scopeLevel_ = saved.scopeLevel;
+    positionStack_.pop_back();
+  }
   void jumpTo(std::int32_t line, std::uint16_t column);
-  void jumpTo(const Position& position);
+  void jumpTo(const Position& position) {
+    lineNumber_ = position.line;
+    column_ = position.column;
+    run_ = position.run;
+    index_ = position.index;
+  }
   // The reading position now, for a later jumpTo.
   Position position() const { return {lineNumber_, column_, run_, index_}; }
   TokenCode tokenCode() const { return tokenCode_; }
@@ -105,7 +138,12 @@ class Interpreter {
   // stood when it found what a plan has found.
   [[noreturn]] void reportErrorAt(std::int32_t line, std::uint16_t column, std::string_view message);
   // Leaves the lexer as the reader would have left it after the plan's expression.
-  void finishPlan(const Plan& plan);
+  void finishPlan(const Plan& plan) {
+    jumpTo(plan.end);
+    tokenCode_ = plan.lastCode;
+    tokenText_ = plan.last->text;
+    lastToken_ = plan.last;
+  }
   // The token last read by nextToken (a number literal's value is there).
   const Token& lastToken() const { return *lastToken_; }
   // The variable the last word read or peeked named (LocalVariable, GlobalVariable).
@@ -115,17 +153,26 @@ class Interpreter {
   Symbol& currentRoutineName() { return *currentRoutine_; }
   const RoutineRecord& currentRoutine() { return *routineOf(*currentRoutine_); }
   void setCurrentRoutine(Symbol& name) { currentRoutine_ = &name; }
-  // PRC's record of a name, or null when PRC does not hold it.
-  const RoutineRecord* routineOf(Symbol& symbol);
+  // PRC's record of a name, or null when PRC does not hold it. The symbol keeps what it
+  // read for as long as PRC stays unchanged.
+  const RoutineRecord* routineOf(Symbol& symbol) {
+    if (symbol.routineVersion != routines_.version()) readRoutineOf(symbol);
+    return symbol.isRoutine ? &symbol.routine : nullptr;
+  }
   // The parameters of the routine of a name, as PRM holds them, in order.
-  const std::vector<RoutineParameter>& parametersOf(Symbol& routine);
+  const std::vector<RoutineParameter>& parametersOf(Symbol& routine) {
+    if (routine.parametersVersion != routines_.version()) readParametersOf(routine);
+    return routine.parameters;
+  }
 
   // --- Statements (statements.cpp) -------------------------------------------------------
   // Executes statements until one begins with a token of `stop` (or EndOfFile,
   // ErrorToken), or the routine activation the list belongs to has ended.
   void runStatements(TokenSet stop);
   // Takes one statement from the budget (ProgramState::statementBudget); an exhausted
-  // budget ends the run as HALT does. Every statement run counts, also one of a plan.
+  // budget ends the run as HALT does. Each statement of the statement list counts, and
+  // of what runs from a plan each turn of a loop and each routine's body: so nothing
+  // that repeats escapes the budget.
   void countStatement() {
     if (program_.statementBudget == 0) endForBudget();
     --program_.statementBudget;
@@ -154,6 +201,9 @@ class Interpreter {
   std::string evalString();
   // As evalString, reporting `whenNoString` when the next token begins no string.
   std::string evalString(std::string_view whenNoString);
+  // As evalString, giving the string as a view: into `room`, or into the plan that
+  // computed it, which holds only until anything else is evaluated.
+  std::string_view evalStringView(std::string& room, std::string_view whenNoString);
   std::uint64_t evalPointer();
   // As evalPointer, reporting `whenNoPointer` when the next token begins no pointer.
   std::uint64_t evalPointer(std::string_view whenNoPointer);
@@ -173,9 +223,18 @@ class Interpreter {
   void readAndStore(ValueType type, void* storage, const StoreMessages& messages);
   // Binds a new variable (SymbolTable::newVariable) to its name at `level`; a local is
   // noted in the current activation, whose end releases it.
-  void bindVariable(Variable& variable, Symbol& symbol, std::int16_t level);
+  void bindVariable(Variable& variable, Symbol& symbol, std::int16_t level) {
+    symbols_.bind(variable, symbol, level);
+    if (level != -1 && currentFrame_ != nullptr) {
+      variable.nextOfFrame = currentFrame_->locals;
+      currentFrame_->locals = &variable;
+    }
+  }
   // Releases a variable; a text file it leaves open for writing is written out.
-  void releaseVariable(Variable& variable);
+  void releaseVariable(Variable& variable) {
+    if (variable.type == ValueType::Text) closeTextVariable(variable);
+    symbols_.releaseVariable(variable);
+  }
   // Notes a text file that the run leaves incomplete, once, for the host to report.
   void noteUnwrittenFile(const std::string& name);
   SymbolTable& symbols() { return symbols_; }
@@ -197,13 +256,24 @@ class Interpreter {
                     const SavedPosition& resume);
   // The current FUNCTION has assigned its result to `slots`: it goes to the result slot
   // of `type` now and again when the routine ends.
-  void noteResult(const ResultSlots& slots, ValueType type);
+  void noteResult(const ResultSlots& slots, ValueType type) {
+    currentFrame_->resultAssigned = true;
+    callArea().results.copySlot(type, slots);
+  }
   // Whether nesting has used up the stack budget (checkStack's report would follow).
-  bool stackExhausted() const;
+  bool stackExhausted() const {
+    if (scopeLevel_ >= deepestNesting_) return true;
+    if (stackBase_ == nullptr) return false;
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    return reinterpret_cast<std::uintptr_t>(stackBase_) - here > program_.stackBudget;
+  }
   void runReturn();
   void assignFunctionResult();
   // Reports "Call stack overflow" when nesting has used up the stack budget.
-  void checkStack();
+  void checkStack() {
+    if (stackExhausted()) reportStackOverflow();
+  }
+  [[noreturn]] void reportStackOverflow();
 
   // --- Native functions (native_registry.cpp) -------------------------------------------
   // Enters a table of native functions into PRC and PRM, each bound to `context`: the
@@ -213,11 +283,8 @@ class Interpreter {
   void registerNatives(std::span<const NativeFunction<Context>> functions, Context& context,
                        RoutineKind kind = RoutineKind::Native) {
     for (const NativeFunction<Context>& function : functions) {
-      registerNative(function.name, function.resultType, NativeEntry::bind(function.handler, context), kind);
-      for (const NativeParameter& parameter : function.parameters) {
-        if (parameter.type == ValueType::NoValue) break;
-        addNativeParameter(function.name, parameter.type, parameter.byReference);
-      }
+      registerNative(function.name, function.resultType, NativeEntry::bind(function.handler, context), kind,
+                     function.parameters);
     }
   }
   // Reads the arguments of the native routine whose RoutineName token has been read
@@ -257,8 +324,10 @@ class Interpreter {
   void writeConsole(std::string_view text);
 
  private:
-  void registerNative(std::string_view name, ValueType resultType, const NativeEntry& entry, RoutineKind kind);
-  void addNativeParameter(std::string_view name, ValueType type, ByReference byReference);
+  // Adds a native's PRC record and its parameters (up to the first NoValue) to PRM.
+  // The records wait in the tables' pending lists, sorted once at their first use.
+  void registerNative(std::string_view name, ValueType resultType, const NativeEntry& entry, RoutineKind kind,
+                      std::span<const NativeParameter> parameters);
   void registerReservedWords();
   void clearScript();
   void checkLabel(const LineStart& start);
@@ -269,7 +338,18 @@ class Interpreter {
   void prepareHeader(Symbol& name);
   void readResultValue();
   CallFrame& pushFrame(Symbol& name, const RoutineRecord& routine);
+  void bindArguments(PendingArguments& arguments, const std::vector<RoutineParameter>& parameters, bool distinct,
+                     std::int16_t level);
   void endActivation();
+  [[noreturn]] void reportUnbalancedPop();
+  [[noreturn]] void reportExpected(std::string_view text);
+  TokenCode peekTokenSlowly();
+  void readRoutineOf(Symbol& symbol);
+  void readParametersOf(Symbol& routine);
+  // A TEXT variable that ends closes its file; a write-out that fails is noted.
+  void closeTextVariable(Variable& variable);
+  // Releases the TEXT locals of an ending activation, linked by nextOfFrame.
+  void releaseTextLocals(Variable* locals);
   // Lexer: one token into the current token; a word's classification; lines run out.
   TokenCode readToken(TokenCode& code, std::string_view& text);
   TokenCode classify(Symbol& symbol);
@@ -310,6 +390,7 @@ class Interpreter {
   ProgramState& program_;            // what exists once for the whole program
   std::vector<std::unique_ptr<char[]>> lineStore_;  // texts of the loaded lines
   const char* stackBase_ = nullptr;  // machine stack address at the outermost call
+  std::int16_t deepestNesting_;      // how deep routine activations may nest
   std::int32_t listDepth_ = 0;       // statement lists running, one inside the other
   std::int32_t resumeDepth_ = -1;    // the list to read on in after CONTINUE; -1 none
   std::deque<NativeEntry> nativeEntries_;  // the natives of PRC bound to their contexts

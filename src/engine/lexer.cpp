@@ -11,12 +11,6 @@ namespace tarnwell {
 
 void Interpreter::jumpTo(std::int32_t line, std::uint16_t column) { jumpTo(script_.positionAt(line, column)); }
 
-void Interpreter::jumpTo(const Position& position) {
-  lineNumber_ = position.line;
-  column_ = position.column;
-  run_ = position.run;
-  index_ = position.index;
-}
 
 void Interpreter::enterLine(std::int32_t line, std::uint16_t column) { jumpTo(script_.positionAt(line, column)); }
 
@@ -35,7 +29,7 @@ const Token* Interpreter::nextTokenOnLaterLine() {
   return index < run->count ? &run->tokens[index] : nullptr;
 }
 
-TokenCode Interpreter::peekToken() {
+TokenCode Interpreter::peekTokenSlowly() {
   if (errorFlag_) return TokenCode::ErrorToken;
   // The next token is looked at where it lies, on this line or the first of the lines
   // after it that has a token.
@@ -51,21 +45,11 @@ TokenCode Interpreter::peekToken() {
   return code;
 }
 
-void Interpreter::expectToken(TokenCode code, std::string_view text) {
-  if (nextToken() != code) reportError(std::string(text) + " Expected!");
-}
+void Interpreter::reportExpected(std::string_view text) { reportError(std::string(text) + " Expected!"); }
 
 void Interpreter::pushPosition() { positionStack_.push_back({position(), tokenCode_, tokenText_, scopeLevel_}); }
 
-void Interpreter::popPosition() {
-  if (positionStack_.empty()) reportError("Internal : Unbalanced Push/Pop Pos");
-  const SavedPosition saved = positionStack_.back();
-  positionStack_.pop_back();
-  jumpTo(saved.position);
-  tokenCode_ = saved.tokenCode;
-  tokenText_ = saved.tokenText;
-  scopeLevel_ = saved.scopeLevel;
-}
+void Interpreter::reportUnbalancedPop() { reportError("Internal : Unbalanced Push/Pop Pos"); }
 
 // Reads one token from the reading position into `code` and `text`.
 TokenCode Interpreter::readToken(TokenCode& code, std::string_view& text) {
@@ -143,21 +127,12 @@ TokenCode Interpreter::classify(Symbol& symbol) {
 // The variable and routine a word names are made current for the reader that reads the
 // word, which takes them at once; no reader looks at them after another token, so a plan
 // leaves them as they are, and needs no last look at the token behind it.
-void Interpreter::finishPlan(const Plan& plan) {
-  jumpTo(plan.end);
-  tokenCode_ = plan.lastCode;
-  tokenText_ = plan.last->text;
-  lastToken_ = plan.last;
-}
 
-// PRC's record of the symbol's name, read again whenever PRC has changed since.
-const RoutineRecord* Interpreter::routineOf(Symbol& symbol) {
-  if (symbol.routineVersion != routines_.version()) {
-    symbol.isRoutine = routines_.findByName(symbol.name.view());
-    if (symbol.isRoutine) symbol.routine = routines_.current();
-    symbol.routineVersion = routines_.version();
-  }
-  return symbol.isRoutine ? &symbol.routine : nullptr;
+// PRC's record of the symbol's name, read again because PRC has changed since.
+void Interpreter::readRoutineOf(Symbol& symbol) {
+  symbol.isRoutine = routines_.findByName(symbol.name.view());
+  if (symbol.isRoutine) symbol.routine = routines_.current();
+  symbol.routineVersion = routines_.version();
 }
 
 }  // namespace tarnwell

@@ -24,6 +24,9 @@ struct ActiveLoop {
   Position exit;                 // just behind the loop's end word; line 0 until learned
   Real limit;                    // FOR: the limit
   Real step;                     // FOR: the step
+  // FOR: the step as a whole number, when it is one of the range of LONGINT (else 0):
+  // a LONGINT control variable then counts on in whole numbers.
+  std::int32_t wholeStep = 0;
   Symbol* control = nullptr;     // FOR: the control variable's name
   std::int16_t controlLevel = 0; // FOR: the control variable's level (-1 for a global)
   // FOR: the variable of that name and level, found when the loop began. A declaration

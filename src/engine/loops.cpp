@@ -5,6 +5,8 @@
 // every later exit is one jump; only an exit before that has to skip the body token by
 // token.
 
+#include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "engine/interpreter.h"
@@ -116,6 +118,16 @@ void testFor(Interpreter& interpreter, std::int16_t key, const ActiveLoop& loop)
 // gives the value it holds now.
 Real advanceControl(Interpreter& interpreter, const ActiveLoop& loop) {
   Variable& control = findControlVariable(interpreter, loop);
+  if (control.type == ValueType::LongInt && loop.wholeStep != 0) {
+    // Two whole numbers of this size add exactly in REAL as well; a sum beyond the
+    // range of LONGINT takes the general way, which wraps it.
+    auto& counter = *static_cast<std::int32_t*>(control.storage);
+    const std::int64_t sum = std::int64_t{counter} + loop.wholeStep;
+    if (sum >= std::numeric_limits<std::int32_t>::min() && sum <= std::numeric_limits<std::int32_t>::max()) {
+      counter = static_cast<std::int32_t>(sum);
+      return Real::fromInteger(sum);
+    }
+  }
   Real value;
   try {
     value = readNumber(control.type, control.storage) + loop.step;
@@ -157,6 +169,9 @@ void readDirectionAndLimit(Interpreter& interpreter, ActiveLoop& loop) {
     interpreter.nextToken();
     loop.step = interpreter.evalNumeric();
   }
+  const double step = loop.step.toDouble();
+  const bool whole = step == std::trunc(step) && std::abs(step) <= std::numeric_limits<std::int32_t>::max();
+  loop.wholeStep = whole ? static_cast<std::int32_t>(step) : 0;
 }
 
 }  // namespace

@@ -58,38 +58,34 @@ constexpr std::int16_t systemProcedureParameterCount = 2;
 }  // namespace
 
 void Interpreter::registerNative(std::string_view name, ValueType resultType, const NativeEntry& entry,
-                                 RoutineKind kind) {
+                                 RoutineKind kind, std::span<const NativeParameter> parameters) {
   const NativeEntry& kept = nativeEntries_.emplace_back(entry);
+  const std::string upper = upperCase(name.substr(0, nameWidth));
+  std::uint8_t count = 0;
+  for (const NativeParameter& parameter : parameters) {
+    // An argument block has room for ten arguments; more are not provided for.
+    if (parameter.type == ValueType::NoValue || count == ArgumentBlock::capacity) break;
+    ++count;
+    ParameterRecord& record = parameters_.current();
+    record = ParameterRecord{};
+    record.routineName.assign(upper);
+    record.index = count;
+    record.parameterName.assign("A");
+    record.valueType = toCode(parameter.type);
+    record.byReference = static_cast<std::uint8_t>(parameter.byReference);
+    parameters_.insertRecordLater();
+  }
   RoutineRecord& routine = routines_.current();
   routine = RoutineRecord{};
-  routine.name.assign(upperCase(name.substr(0, nameWidth)));
+  routine.name.assign(upper);
   routine.resultType = toCode(resultType);
   routine.kind = kind;
   // A system procedure reads its own arguments; a count above zero makes the call
   // machinery require the parentheses around them.
-  routine.parameterCount = kind == RoutineKind::SystemProcedure ? systemProcedureParameterCount : 0;
+  routine.parameterCount = kind == RoutineKind::SystemProcedure ? systemProcedureParameterCount : count;
   routine.entry = &kept;
   routine.procedureNumber = static_cast<std::int16_t>(nativeEntries_.size());
-  routines_.insertRecord();
-}
-
-void Interpreter::addNativeParameter(std::string_view name, ValueType type, ByReference byReference) {
-  const std::string upper = upperCase(name.substr(0, nameWidth));
-  if (!routines_.findByName(upper)) return;
-  RoutineRecord& routine = routines_.current();
-  // An argument block has room for ten arguments; more are not provided for.
-  if (routine.parameterCount >= ArgumentBlock::capacity) return;
-  ++routine.parameterCount;
-  const auto index = static_cast<std::uint8_t>(routine.parameterCount);
-  routines_.insertRecord();
-  ParameterRecord& parameter = parameters_.current();
-  parameter = ParameterRecord{};
-  parameter.routineName.assign(upper);
-  parameter.index = index;
-  parameter.parameterName.assign("A");
-  parameter.valueType = toCode(type);
-  parameter.byReference = static_cast<std::uint8_t>(byReference);
-  parameters_.insertRecord();
+  routines_.insertRecordLater();
 }
 
 // Reads the arguments into the call's block, calls the handler and reports a failure.

@@ -28,6 +28,13 @@ Real readFunctionNumber(Interpreter& interpreter) {
   return numberInSlot(interpreter.callArea().results, resultType);
 }
 
+// Whether a token after an operand continues a numeric expression: an operator of a
+// sum, a term or a power.
+bool continuesNumber(TokenCode code) {
+  return code == TokenCode::Plus || code == TokenCode::Minus || code == TokenCode::Star || code == TokenCode::Slash ||
+         code == TokenCode::Percent || code == TokenCode::Power;
+}
+
 // operand = number | variable | function [( arguments )]
 Real readOperand(Interpreter& interpreter) {
   switch (interpreter.nextToken()) {
@@ -100,6 +107,17 @@ Real readSum(Interpreter& interpreter) {
 }  // namespace
 
 Real Interpreter::evalNumeric() {
+  // A number literal that the next token on its line does not continue is its own value,
+  // read as the reader reads it: the common label of a CASE, limit of a FOR, argument.
+  if (!errorFlag_ && index_ + 1 < run_->count) {
+    const Token& literal = run_->tokens[index_];
+    const Token& after = run_->tokens[index_ + 1];
+    if (literal.kind == TokenKind::Fixed && literal.numberConverts && after.kind == TokenKind::Fixed &&
+        !continuesNumber(after.code)) {
+      nextToken();
+      return literal.number;
+    }
+  }
   if (Plan* plan = plans_.find(*this, PlanKind::Number)) return PlanBook::runNumber(*this, *plan);
   try {
     return readSum(*this);

@@ -51,7 +51,16 @@ class BlockMaker {
     const bool returns = !block_.steps.empty() && block_.steps.back()->kind == PlanKind::Return;
     if (!returns && end.code != TokenCode::RoutineEnd) throw CannotPlan{};
     if (!returns) finish(end, after);
-    block_.checksFrame = !block_.frameChecks.empty();
+    // The body always runs in a frame of its own routine, so its steps' frame checks
+    // come to the same whenever its frame has this result type: they are made once,
+    // here, and the body's plan keeps the type.
+    const CallFrame* frame = interpreter_.currentFrame();
+    const bool fits = std::all_of(block_.frameChecks.begin(), block_.frameChecks.end(),
+                                  [&](const Plan* step) { return PlanBook::frameFits(*step, frame); });
+    if (!fits) throw CannotPlan{};
+    block_.frameChecks.clear();
+    block_.checksFrame = false;
+    block_.targetType = frame->resultType;
   }
 
   // ENDFOR with the body of its loop: the steps from the loop's start up to this ENDFOR.
@@ -127,7 +136,7 @@ class BlockMaker {
 Plan* PlanBook::findBody(Interpreter& interpreter, Symbol& routine, const Position& body) {
   int plans = 0;
   for (Plan* plan = routine.bodyPlans; plan != nullptr; plan = plan->nextBody, ++plans) {
-    if (holds(interpreter, *plan)) return plan;
+    if (plan->targetType == frame_->resultType && holds(interpreter, *plan)) return plan;
   }
   if (routine.bodyRefused || plans >= 4) return nullptr;
   auto plan = std::make_unique<Plan>();

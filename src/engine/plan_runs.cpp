@@ -1,362 +1,12 @@
-// Running plans: each node computes what the reader computes there, in the reader's
-// order, with the operations of expression_values.h and the store rule for arguments.
-//
-// A routine of the command file that a plan calls runs its body as always. It returns
-// behind the call through the position it was given, except when its body runs to the
-// end of the file without its end word: then the reader would go on reading from the end
-// of the file, where every token is EndOfFile. The run then leaves the plan ("off the
-// plan"): from there on each node does what its reader does next with the lexer as it
-// is: a level that would look for another operator finds none and gives its value, one
-// that needs a closing token reads it and reports its absence, and nothing that was not
-// computed yet is computed any more.
+// Running plans: expressions and an IF's head, statements, blocks and routine bodies,
+// each as its reader or statement would run. The nodes are computed by PlanRun
+// (plan_run.h).
 
-#include <memory>
-#include <string>
-
-#include "engine/call_arguments.h"
-#include "engine/expression_values.h"
-#include "engine/interpreter.h"
-#include "engine/plans.h"
-#include "values/storage.h"
+#include "engine/plan_run.h"
 
 namespace tarnwell {
 
 namespace {
-
-Variable& variableOf(const VariableUse& use) { return use.local ? *use.name->innermost : *use.name->global; }
-
-// The character of a STRING at a 1-based index: byte 0 is the length, and nothing
-// outside the characters held is ever read.
-char characterAt(const StringValue& text, Real index) {
-  const auto position = static_cast<std::uint16_t>(truncateToInt32(index));
-  if (position == 0) return static_cast<char>(text.length);
-  return position <= text.length ? text.text[position - 1] : '\0';
-}
-
-// One run of a plan.
-class PlanRun {
- public:
-  PlanRun(Interpreter& interpreter, Plan& plan) : interpreter_(interpreter), plan_(plan), scratch_(&plan.scratch) {
-    // A routine this plan calls may run the same plan: that run builds in room of its own.
-    if (plan_.hasCalls) enterCallingRun();
-  }
-  ~PlanRun() {
-    if (plan_.hasCalls) --plan_.activeRuns;
-  }
-  PlanRun(const PlanRun&) = delete;
-  PlanRun& operator=(const PlanRun&) = delete;
-
-  // Whether the run has left the plan (see above).
-  bool offPlan() const { return offPlan_; }
-
-  Real number(std::uint16_t index) {
-    const PlanNode& node = plan_.nodes[index];
-    switch (node.kind) {
-      case NodeKind::Number: return node.number;
-      case NodeKind::RealVariable: return variableOf(node.variable).small.real;
-      case NodeKind::NumberVariable: {
-        const Variable& variable = variableOf(node.variable);
-        return readNumber(variable.type, variable.storage);
-      }
-      case NodeKind::Negate: return -number(node.first);
-      case NodeKind::Add: return arithmetic(node, [](Real a, Real b) { return a + b; });
-      case NodeKind::Subtract: return arithmetic(node, [](Real a, Real b) { return a - b; });
-      case NodeKind::Multiply: return arithmetic(node, [](Real a, Real b) { return a * b; });
-      default: return otherNumber(node);
-    }
-  }
-
-  // The rarer numeric nodes, apart so that the common ones stay quick.
-  [[gnu::noinline]] Real otherNumber(const PlanNode& node) {
-    switch (node.kind) {
-      case NodeKind::Divide: return arithmetic(node, [](Real a, Real b) { return a / b; });
-      case NodeKind::Remainder: return arithmetic(node, remainderOf);
-      case NodeKind::Power: return arithmetic(node, powerOf);
-      case NodeKind::Parenthesis: {
-        const Real value = number(node.first);
-        if (offPlan_ && interpreter_.nextToken() != TokenCode::RightParen) {
-          interpreter_.reportError("Expecting \")\" character");
-        }
-        return value;
-      }
-      case NodeKind::RoutineCall: return numberInSlot(callRoutine(node), node.type);
-      default: return numberInSlot(callNative(node), node.type);
-    }
-  }
-
-  // A string: a view into a literal, a variable or the run's room.
-  std::string_view text(std::uint16_t index) {
-    const PlanNode& node = plan_.nodes[index];
-    switch (node.kind) {
-      case NodeKind::Text: return node.text;
-      case NodeKind::TextVariable: {
-        const Variable& variable = variableOf(node.variable);
-        switch (variable.type) {
-          case ValueType::String: return static_cast<const StringValue*>(variable.storage)->view();
-          case ValueType::PChar: return *static_cast<const std::string*>(variable.storage);
-          default: return {static_cast<const char*>(variable.storage), 1};
-        }
-      }
-      case NodeKind::TextCharacter: {
-        const Real position = number(node.first);
-        if (offPlan_) interpreter_.expectToken(TokenCode::RightBracket, "]");
-        const auto& text = *static_cast<const StringValue*>(variableOf(node.variable).storage);
-        std::string& buffer = scratch_->buffers[node.buffer];
-        buffer.assign(1, characterAt(text, position));
-        return buffer;
-      }
-      case NodeKind::Concatenation: {
-        // Every node builds in a buffer of its own, so the parts never overlap the result.
-        std::string& joined = scratch_->buffers[node.buffer];
-        joined.clear();
-        for (std::uint16_t part = 0; part < node.second && !offPlan_; ++part) {
-          joined.append(text(plan_.links[node.first + part]));
-        }
-        return joined;
-      }
-      default: {
-        ResultSlots& results = node.kind == NodeKind::RoutineCall ? callRoutine(node) : callNative(node);
-        std::string& buffer = scratch_->buffers[node.buffer];
-        switch (node.type) {
-          case ValueType::String: buffer.assign(results.string.view()); break;
-          case ValueType::PChar: buffer = std::move(results.pchar); break;
-          default: buffer.assign(1, static_cast<char>(results.character)); break;
-        }
-        return buffer;
-      }
-    }
-  }
-
-  bool truth(std::uint16_t index) {
-    const PlanNode& node = plan_.nodes[index];
-    switch (node.kind) {
-      case NodeKind::Truth: return node.truth;
-      case NodeKind::BooleanVariable: return *static_cast<const std::uint8_t*>(variableOf(node.variable).storage) != 0;
-      case NodeKind::CompareNumbers: {
-        const Real left = operand(node.first);
-        const TokenCode operation = comparisonOperator(node, "Operator Expected");
-        return compareValues(left, operation, operand(node.second));
-      }
-      case NodeKind::CompareTexts: {
-        // The left string stays valid while the right one is computed: the two use
-        // different buffers, and no native function changes a string variable.
-        const std::string_view left = text(node.first);
-        const TokenCode operation = comparisonOperator(node, "Operator Expected");
-        return compareValues(left, operation, text(node.second));
-      }
-      case NodeKind::ComparePointers: {
-        const std::uint64_t left = pointer(node.first);
-        const TokenCode operation = comparisonOperator(node, "Operator expected");
-        return compareValues(left, operation, pointer(node.second));
-      }
-      case NodeKind::Not: return !truth(node.first);
-      case NodeKind::And: return logic(node, [](bool a, bool b) { return b && a; });
-      case NodeKind::Or: return logic(node, [](bool a, bool b) { return b || a; });
-      case NodeKind::Xor: return logic(node, [](bool a, bool b) { return b != a; });
-      case NodeKind::SameTruth:
-        return logic(node, [&](bool a, bool b) { return node.operation == TokenCode::Equal ? a == b : a != b; });
-      case NodeKind::ConditionGroup: {
-        const bool value = truth(node.first);
-        if (offPlan_) interpreter_.expectToken(TokenCode::RightParen, ")");
-        return value;
-      }
-      case NodeKind::RoutineCall: return callRoutine(node).boolean != 0;
-      default: return callNative(node).boolean != 0;
-    }
-  }
-
-  std::uint64_t pointer(std::uint16_t index) {
-    const PlanNode& node = plan_.nodes[index];
-    switch (node.kind) {
-      case NodeKind::Nil: return 0;
-      case NodeKind::PointerVariable: return *static_cast<const std::uint64_t*>(variableOf(node.variable).storage);
-      case NodeKind::RoutineCall: return callRoutine(node).pointer;
-      default: return callNative(node).pointer;
-    }
-  }
-
-  // A call as a statement: its result, if any, stays in its slot.
-  void call(std::uint16_t index) {
-    const PlanNode& node = plan_.nodes[index];
-    node.kind == NodeKind::RoutineCall ? callRoutine(node) : callNative(node);
-  }
-
-  // Stores the value of a node into storage of `type` by the store rule; a CHAR of
-  // another length is reported with `wrongCharLength` at `report` (on the plan) or where
-  // the lexer is (off it).
-  void store(ValueType type, std::uint16_t node, void* storage, const ReportPosition& report,
-             std::string_view wrongCharLength) {
-    switch (type) {
-      case ValueType::String: static_cast<StringValue*>(storage)->assign(text(node)); break;
-      case ValueType::PChar: static_cast<std::string*>(storage)->assign(text(node)); break;
-      case ValueType::Char: {
-        const std::string_view character = text(node);
-        if (character.size() != 1) fail(report, wrongCharLength);
-        *static_cast<std::uint8_t*>(storage) = static_cast<std::uint8_t>(character[0]);
-        break;
-      }
-      case ValueType::Boolean: *static_cast<std::uint8_t*>(storage) = truth(node) ? 1 : 0; break;
-      case ValueType::Pointer: *static_cast<std::uint64_t*>(storage) = pointer(node); break;
-      default: storeNumber(type, storage, number(node)); break;
-    }
-  }
-
- private:
-  void enterCallingRun() {
-    if (plan_.activeRuns++ > 0 && !plan_.scratch.empty()) {
-      own_ = std::make_unique<PlanScratch>(plan_.scratch.sameShape());
-      scratch_ = own_.get();
-    }
-  }
-
-  // Reports a failure: where the reader would have stood, or where the lexer stands
-  // once the run has left the plan.
-  [[noreturn]] void fail(const ReportPosition& report, std::string_view message) {
-    if (offPlan_) interpreter_.reportError(message);
-    interpreter_.reportErrorAt(report.line, report.column, message);
-  }
-
-  // The value of an operand: a literal or a variable at once, anything else computed.
-  Real operand(std::uint16_t index) {
-    const PlanNode& node = plan_.nodes[index];
-    switch (node.kind) {
-      case NodeKind::Number: return node.number;
-      case NodeKind::RealVariable: return variableOf(node.variable).small.real;
-      case NodeKind::NumberVariable: {
-        const Variable& variable = variableOf(node.variable);
-        return readNumber(variable.type, variable.storage);
-      }
-      default: return number(index);
-    }
-  }
-
-  // first op second: off the plan after the first, the level looks for no operator and
-  // gives the first.
-  template <class Operation>
-  Real arithmetic(const PlanNode& node, Operation operation) {
-    const Real left = operand(node.first);
-    if (offPlan_) return left;
-    const Real right = operand(node.second);
-    try {
-      return operation(left, right);
-    } catch (const RealError& error) {
-      fail(node.report, error.what());
-    }
-  }
-
-  template <class Operation>
-  bool logic(const PlanNode& node, Operation operation) {
-    const bool left = truth(node.first);
-    if (offPlan_) return left;
-    return operation(left, truth(node.second));
-  }
-
-  // The operator of a comparison; off the plan the reader reads it from the lexer.
-  TokenCode comparisonOperator(const PlanNode& node, std::string_view message) {
-    if (!offPlan_) return node.operation;
-    const TokenCode operation = interpreter_.nextToken();
-    const bool allowed = node.kind == NodeKind::ComparePointers
-                             ? operation == TokenCode::Equal || operation == TokenCode::NotEqual
-                             : isComparison(operation);
-    if (!allowed) interpreter_.reportError(message);
-    return operation;
-  }
-
-  // Off the plan behind argument `done` of a call: the reader goes on with the next
-  // arguments and the closing parenthesis, from the lexer as it is.
-  void readRemainingArguments(Symbol& name, std::size_t done) {
-    if (interpreter_.peekToken() == TokenCode::Comma) interpreter_.nextToken();
-    const std::vector<RoutineParameter>& parameters = interpreter_.parametersOf(name);
-    for (std::size_t index = done; index < parameters.size(); ++index) {
-      const RoutineParameter& parameter = parameters[index];
-      if (parameter.byReference) {
-        interpreter_.readReferenceArgument(parameter.type);
-      } else {
-        Variable& room = interpreter_.symbols().newVariable(parameter.type);
-        struct Release {
-          Interpreter& interpreter;
-          Variable& variable;
-          ~Release() { interpreter.releaseVariable(variable); }
-        } release{interpreter_, room};
-        interpreter_.readAndStore(parameter.type, room.storage, {"Char value expected"});
-      }
-      if (interpreter_.peekToken() == TokenCode::Comma) interpreter_.nextToken();
-    }
-  }
-
-  // Computes the arguments of a native call in order, each stored by the store rule,
-  // and calls the function; its failure is reported behind its last argument.
-  ResultSlots& callNative(const PlanNode& node) {
-    ArgumentEntries& entries = scratch_->entries[node.call];
-    std::array<ArgumentValue, 3>& values = scratch_->values[node.call];
-    for (std::uint16_t index = 0; index < node.second; ++index) {
-      const PlanArgument& argument = plan_.arguments[node.first + index];
-      entries[index] = argument.byReference ? variableOf(argument.variable).storage : argumentRoom(argument, values[index]);
-      if (argument.byReference) continue;
-      store(argument.type, argument.node, entries[index], argument.charReport, "Char value expected");
-      if (offPlan_) {
-        readRemainingArguments(*node.routine, index + 1u);
-        break;
-      }
-    }
-    ResultSlots& results = interpreter_.callArea().results;
-    NativeCall nativeCall(entries, results);
-    try {
-      node.entry->call(nativeCall);
-    } catch (const RealError& error) {
-      fail(node.report, error.what());
-    }
-    if (!nativeCall.succeeded()) fail(node.report, "Function Execution Failed");
-    if (offPlan_ && node.second != 0) interpreter_.expectToken(TokenCode::RightParen, ")");
-    return results;
-  }
-
-  static void* argumentRoom(const PlanArgument& argument, ArgumentValue& value) {
-    switch (argument.type) {
-      case ValueType::String: return &value.string;
-      case ValueType::Pointer: return &value.pointer;
-      case ValueType::Real: return &value.real;
-      case ValueType::Integer: return &value.integer;
-      case ValueType::Word: return &value.word;
-      case ValueType::Byte:
-      case ValueType::Char:
-      case ValueType::Boolean: return &value.byte;
-      default: return &value.longint;
-    }
-  }
-
-  // Calls a routine of the command file: its arguments in order, into new variables by
-  // the store rule, then its body, which comes back behind the call.
-  ResultSlots& callRoutine(const PlanNode& node) {
-    if (interpreter_.stackExhausted()) fail(node.report, "Call stack overflow");
-    Symbol& name = *node.routine;
-    const RoutineRecord& routine = *interpreter_.routineOf(name);
-    PendingArguments arguments(interpreter_);
-    for (std::uint16_t index = 0; index < node.second; ++index) {
-      const PlanArgument& argument = plan_.arguments[node.first + index];
-      store(argument.type, argument.node, arguments.add(argument.type).storage, argument.charReport, "Char value expected");
-      if (offPlan_) {
-        readRemainingArguments(name, index + 1u);
-        if (routine.parameterCount > 0) interpreter_.expectToken(TokenCode::RightParen, ")");
-        break;
-      }
-    }
-    const std::int16_t level = interpreter_.scopeLevel();
-    interpreter_.enterRoutine(name, routine, arguments, {node.resume, node.resumeCode, node.resumeToken->text, level});
-    // A body that ran to the end of the file has not come back: its frame is still there.
-    if (interpreter_.scopeLevel() != level) offPlan_ = true;
-    interpreter_.setCurrentRoutine(name);
-    return interpreter_.callArea().results;
-  }
-
-  Interpreter& interpreter_;          // whose variables and results are used
-  Plan& plan_;                        // the plan
-  PlanScratch* scratch_;              // the room of this run
-  std::unique_ptr<PlanScratch> own_;  // room of its own, while another run is in progress
-  bool offPlan_ = false;              // a routine's body ran to the end of the file
-};
-
-std::uint16_t rootOf(const Plan& plan) { return static_cast<std::uint16_t>(plan.nodes.size() - 1); }
 
 // Leaves the lexer behind the plan's expression, unless the run left the plan: then it
 // is where the reader left it.
@@ -414,17 +64,26 @@ void runIfBlock(Interpreter& interpreter, Plan& block);
 // a block does not: the block does that once, at its end).
 enum class Finish : bool { No, Yes };
 
+// An assignment, the most common statement, on a way of its own.
+bool runAssignment(Interpreter& interpreter, Plan& plan, Finish finish) {
+  PlanRun run(interpreter, plan);
+  run.store(plan.targetType, rootOf(plan), variableOf(plan.target).storage, plan.valueEnd, "Char Value Expected");
+  if (run.offPlan()) {
+    if (interpreter.peekToken() == TokenCode::Semicolon) interpreter.nextToken();
+    return false;
+  }
+  if (finish == Finish::Yes) interpreter.finishPlan(plan);
+  return true;
+}
+
 // Runs a statement's plan (Assignment, Return, Result, Call). False when a routine it
 // called ran to the end of the file: then the statement has gone on as the reader does,
 // and the lexer is where the reader left it.
 bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
+  if (plan.kind == PlanKind::Assignment) return runAssignment(interpreter, plan, finish);
   PlanRun run(interpreter, plan);
   const std::uint16_t root = rootOf(plan);
   switch (plan.kind) {
-    case PlanKind::Assignment:
-      run.store(plan.targetType, root, variableOf(plan.target).storage, plan.valueEnd, "Char Value Expected");
-      if (run.offPlan() && interpreter.peekToken() == TokenCode::Semicolon) interpreter.nextToken();
-      break;
     case PlanKind::Return:
     case PlanKind::Result:
       if (plan.hasValue) {
@@ -443,7 +102,6 @@ bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
 
 // One statement of a block.
 bool runStep(Interpreter& interpreter, Plan& step) {
-  interpreter.countStatement();
   if (step.kind != PlanKind::IfBlock) return runStatementPlan(interpreter, step, Finish::No);
   runIfBlock(interpreter, step);
   return true;
@@ -490,6 +148,7 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
 }
 
 void PlanBook::runBody(Interpreter& interpreter, Plan& body) {
+  interpreter.countStatement();
   const std::int16_t level = interpreter.scopeLevel();
   if (runSteps(interpreter, body.steps)) {
     // The end word, read as a statement.

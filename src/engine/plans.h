@@ -185,7 +185,7 @@ struct Plan {
   bool checksFrame = false;              // Return, Result, Call: it depends on the current frame
   int activeRuns = 0;                    // runs of it in progress (a routine it calls may run it)
   VariableUse target;                    // Assignment: the variable assigned to
-  ValueType targetType{};                // Assignment: its type; Return, Result: the result type
+  ValueType targetType{};                // Assignment: its type; Return, Result, RoutineBody: the result type
   Symbol* resultOf = nullptr;            // Result: the FUNCTION whose result is assigned; Call: the routine
   ReportPosition valueEnd;               // Assignment: where a CHAR of another length is reported
   TokenCode firstCode{};                 // statements: what their first token was read as

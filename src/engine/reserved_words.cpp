@@ -83,8 +83,9 @@ TokenCode reservedWordCode(std::string_view word) {
 
 void Interpreter::registerReservedWords() {
   for (const ReservedWord& reserved : reservedWordList) {
+    words_.current().word.assign(reserved.word);
     words_.current().tokenCode = static_cast<std::int16_t>(reserved.code);
-    words_.insertWithName(reserved.word);
+    words_.insertRecordLater();
   }
 }
 

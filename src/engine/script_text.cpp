@@ -152,7 +152,53 @@ Position ScriptText::positionAt(std::int32_t line, std::uint16_t column) {
   return position;
 }
 
-// Reads the tokens of `line` from `column` on, as the lexer would read them there.
+// A string literal from its opening quote at `start`: the same quote closes it, and two
+// of them in a row stand for one. Its text is a view into the line unless doubled quotes
+// made it differ.
+Token ScriptText::stringToken(std::string_view line, std::size_t start) {
+  const char quote = line[start];
+  std::string text;
+  std::size_t index = start + 1;
+  for (; index < line.size(); ++index) {
+    if (line[index] != quote) {
+      text += line[index];
+    } else if (index + 1 < line.size() && line[index + 1] == quote) {
+      text += quote;
+      ++index;
+    } else {
+      const std::string_view inLine = line.substr(start + 1, index - start - 1);
+      return fixedToken(TokenCode::StringLiteral, inLine == text ? inLine : keep(std::move(text)), index + 2);
+    }
+  }
+  return errorToken("String is not terminated on line", line.size() + 1);
+}
+
+// The token that begins at `at` (no blank and no remark): a literal, an operator, a
+// character of its own or a word.
+Token ScriptText::tokenAt(std::string_view line, std::size_t at) {
+  const char first = line[at];
+  if (first == '"' || first == '\'') return stringToken(line, at);
+  if (isDigit(first)) return numberToken(line, at);
+  if (first == ':' || first == '<' || first == '=' || first == '>') {
+    std::size_t end = at + 1;
+    if (end < line.size() && (line[end] == '=' || line[end] == '>' || line[end] == '<')) ++end;
+    const std::string_view text = line.substr(at, end - at);
+    return fixedToken(operatorToken(text), text, end + 1);
+  }
+  if (const TokenCode single = singleCharacterToken(first); single != TokenCode::Remark) {
+    return fixedToken(single, line.substr(at, 1), at + 2);
+  }
+  auto wordColumn = static_cast<std::uint16_t>(at + 1);
+  const std::string_view word = readWord(line, wordColumn, wordDelimiters);
+  const std::string_view text = hasSmallLetters(word) ? keep(upperCase(word)) : word;
+  Token token = fixedToken(TokenCode::UnknownIdentifier, text, wordColumn);
+  token.kind = TokenKind::Word;
+  token.symbol = &symbols_.intern(text.substr(0, nameWidth), reservedWordCode);
+  return token;
+}
+
+// Reads the tokens of `line` from `column` on, as the lexer would read them there. A
+// remark closed on the line is passed over; one left open ends the line's tokens.
 TokenRun ScriptText::tokenizeTokens(std::string_view line, std::uint16_t column) {
   TokenRun run;
   if (column == 0) return run;  // a line whose reading is over before it began
@@ -160,8 +206,7 @@ TokenRun ScriptText::tokenizeTokens(std::string_view line, std::uint16_t column)
   for (;;) {
     while (at < line.size() && isBlank(line[at])) ++at;
     if (at >= line.size()) break;
-    const char first = line[at];
-    if (first == '{') {
+    if (line[at] == '{') {
       const std::size_t close = line.find('}', at + 1);
       if (close != std::string_view::npos) {
         at = close + 1;
@@ -172,53 +217,10 @@ TokenRun ScriptText::tokenizeTokens(std::string_view line, std::uint16_t column)
       run.tokens.push_back(open);
       return run;
     }
-    if (first == '"' || first == '\'') {
-      // The same quote closes; two of them in a row stand for one.
-      std::string text;
-      std::size_t index = at + 1;
-      bool closed = false;
-      for (; index < line.size(); ++index) {
-        if (line[index] != first) {
-          text += line[index];
-        } else if (index + 1 < line.size() && line[index + 1] == first) {
-          text += first;
-          ++index;
-        } else {
-          closed = true;
-          break;
-        }
-      }
-      if (!closed) {
-        run.tokens.push_back(errorToken("String is not terminated on line", line.size() + 1));
-        return run;
-      }
-      const std::string_view inLine = line.substr(at + 1, index - at - 1);
-      run.tokens.push_back(fixedToken(TokenCode::StringLiteral, inLine == text ? inLine : keep(std::move(text)), index + 2));
-      at = index + 1;
-    } else if (isDigit(first)) {
-      const Token number = numberToken(line, at);
-      run.tokens.push_back(number);
-      if (number.kind == TokenKind::LexError) return run;
-      at = number.end - 1u;
-    } else if (first == ':' || first == '<' || first == '=' || first == '>') {
-      std::size_t end = at + 1;
-      if (end < line.size() && (line[end] == '=' || line[end] == '>' || line[end] == '<')) ++end;
-      const std::string_view text = line.substr(at, end - at);
-      run.tokens.push_back(fixedToken(operatorToken(text), text, end + 1));
-      at = end;
-    } else if (const TokenCode single = singleCharacterToken(first); single != TokenCode::Remark) {
-      run.tokens.push_back(fixedToken(single, line.substr(at, 1), at + 2));
-      ++at;
-    } else {
-      auto wordColumn = static_cast<std::uint16_t>(at + 1);
-      const std::string_view word = readWord(line, wordColumn, wordDelimiters);
-      const std::string_view text = hasSmallLetters(word) ? keep(upperCase(word)) : word;
-      Token token = fixedToken(TokenCode::UnknownIdentifier, text, wordColumn);
-      token.kind = TokenKind::Word;
-      token.symbol = &symbols_.intern(text.substr(0, nameWidth), reservedWordCode);
-      run.tokens.push_back(token);
-      at = wordColumn - 1u;
-    }
+    const Token token = tokenAt(line, at);
+    run.tokens.push_back(token);
+    if (token.kind == TokenKind::LexError) return run;
+    at = token.end - 1u;
   }
   run.endColumn = static_cast<std::uint16_t>(std::max<std::size_t>(column, line.size() + 1));
   return run;

@@ -101,6 +101,8 @@ class ScriptText {
   TokenRun tokenize(std::string_view text, std::uint16_t column);
   TokenRun tokenizeTokens(std::string_view text, std::uint16_t column);
   std::string_view keep(std::string text);
+  Token tokenAt(std::string_view line, std::size_t at);
+  Token stringToken(std::string_view line, std::size_t start);
 
   SymbolTable& symbols_;                                  // where words find their names
   std::vector<Line> lines_;                               // line n at index n - 1

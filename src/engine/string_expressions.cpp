@@ -83,6 +83,12 @@ std::string Interpreter::evalString(std::string_view whenNoString) {
   return value;
 }
 
+std::string_view Interpreter::evalStringView(std::string& room, std::string_view whenNoString) {
+  if (Plan* plan = plans_.find(*this, PlanKind::Text)) return PlanBook::runText(*this, *plan);
+  room = evalString(whenNoString);
+  return room;
+}
+
 std::uint64_t Interpreter::evalPointer() { return evalPointer("Pointer Expression Expected"); }
 
 std::uint64_t Interpreter::evalPointer(std::string_view whenNoPointer) {

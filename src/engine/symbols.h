@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "engine/token_code.h"
 #include "tables/catalogue.h"
 #include "values/real.h"
+#include "values/storage.h"
 #include "values/value_type.h"
 
 namespace tarnwell {
@@ -44,6 +47,13 @@ struct Variable {
   } small{};
 };
 
+// Whether a variable of `type` keeps its value in Variable::small (every type but the
+// strings and TEXT).
+constexpr bool holdsValueInline(ValueType type) {
+  return type != ValueType::String && type != ValueType::PChar && type != ValueType::Text &&
+         type != ValueType::NoValue;
+}
+
 // A parameter of a routine, as its calls bind it.
 struct RoutineParameter {
   Symbol* name = nullptr;                     // the parameter's name
@@ -62,6 +72,7 @@ struct Symbol {
   RoutineRecord routine{};                            // PRC's record of the name, if it holds one
   std::uint64_t parametersVersion = ~std::uint64_t{0};  // PRC's version when `parameters` were read
   std::vector<RoutineParameter> parameters;           // the routine's parameters, from PRM
+  bool parametersDistinct = true;                     // no two of them have the same name
   std::uint64_t bodyVersion = ~std::uint64_t{0};      // PRC's version when `body` was found
   Position body;                                      // where the routine's body begins
   Plan* bodyPlans = nullptr;                          // plans of the body (PlanBook::findBody)
@@ -77,12 +88,44 @@ class SymbolTable {
 
   // A new variable with cleared storage of `type`, not yet bound to a name: its value
   // can be read before the name means it (a declaration's initial value, an argument).
-  Variable& newVariable(ValueType type);
+  Variable& newVariable(ValueType type) {
+    Variable* variable = nullptr;
+    if (freeVariables_.empty()) {
+      variable = &variables_.emplace_back();
+    } else {
+      variable = freeVariables_.back();
+      freeVariables_.pop_back();
+    }
+    *variable = Variable{};
+    variable->type = type;
+    variable->storage = holdsValueInline(type) ? static_cast<void*>(&variable->small) : takeStorage(type);
+    return *variable;
+  }
   // Binds the variable to `symbol` at `level`; a local becomes the innermost binding of
   // its name.
-  void bind(Variable& variable, Symbol& symbol, std::int16_t level);
+  void bind(Variable& variable, Symbol& symbol, std::int16_t level) {
+    variable.symbol = &symbol;
+    variable.level = level;
+    if (level == -1) {
+      symbol.global = &variable;
+    } else {
+      variable.shadowed = symbol.innermost;
+      if (symbol.innermost != nullptr) symbol.innermost->hiddenBy = &variable;
+      symbol.innermost = &variable;
+    }
+  }
   // Unbinds (when bound) and releases a variable and its storage.
-  void releaseVariable(Variable& variable);
+  void releaseVariable(Variable& variable) {
+    if (Symbol* symbol = variable.symbol; symbol != nullptr && variable.level == -1) {
+      if (symbol->global == &variable) symbol->global = nullptr;
+    } else if (symbol != nullptr) {
+      (variable.hiddenBy != nullptr ? variable.hiddenBy->shadowed : symbol->innermost) = variable.shadowed;
+      if (variable.shadowed != nullptr) variable.shadowed->hiddenBy = variable.hiddenBy;
+    }
+    if (!holdsValueInline(variable.type)) giveBackStorage(variable.type, variable.storage);
+    variable = Variable{};
+    freeVariables_.push_back(&variable);
+  }
   // The variable of `symbol` at `level`, or null.
   static Variable* findVariable(const Symbol& symbol, std::int16_t level);
   // Forgets what symbols know of the plans of a command file loaded before.
@@ -91,10 +134,40 @@ class SymbolTable {
   std::vector<Variable*> liveVariables();
 
  private:
+  // Storage of a STRING or PCHAR comes from the storage of variables released before, so
+  // that locals and arguments of a routine called again and again allocate nothing.
+  void* takeStorage(ValueType type) {
+    if (type == ValueType::String && !freeStrings_.empty()) {
+      StringValue* text = freeStrings_.back().release();
+      freeStrings_.pop_back();
+      *text = StringValue{};
+      return text;
+    }
+    if (type == ValueType::PChar && !freePChars_.empty()) {
+      std::string* text = freePChars_.back().release();
+      freePChars_.pop_back();
+      text->clear();
+      return text;
+    }
+    return createStorage(type);
+  }
+  void giveBackStorage(ValueType type, void* storage) {
+    if (storage == nullptr) return;
+    if (type == ValueType::String) {
+      freeStrings_.emplace_back(static_cast<StringValue*>(storage));
+    } else if (type == ValueType::PChar) {
+      freePChars_.emplace_back(static_cast<std::string*>(storage));
+    } else {
+      releaseStorage(type, storage);
+    }
+  }
+
   std::unordered_map<std::string_view, Symbol*> byName_;  // keys view the symbols' names
   std::deque<Symbol> symbols_;                          // stable addresses
   std::deque<Variable> variables_;                      // stable addresses, reused
   std::vector<Variable*> freeVariables_;                // released, ready for reuse
+  std::vector<std::unique_ptr<StringValue>> freeStrings_;  // storage of released STRINGs
+  std::vector<std::unique_ptr<std::string>> freePChars_;   // storage of released PCHARs
 };
 
 }  // namespace tarnwell

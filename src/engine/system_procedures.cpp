@@ -24,13 +24,12 @@ TextFile* textFileOf(const Variable& variable) {
   return static_cast<TextFile*>(variable.storage);
 }
 
-// The TEXT variable that must come next, read; otherwise "File Variable Expected".
+// The TEXT variable that must come next, read; otherwise "File Variable Expected",
+// reported behind the token read, as every argument that must be a variable is.
 TextFile& readTextVariable(Interpreter& interpreter) {
-  if (!isVariableToken(interpreter.peekToken()) || textFileOf(interpreter.currentVariable()) == nullptr) {
-    interpreter.reportError("File Variable Expected");
-  }
-  interpreter.nextToken();
-  return *textFileOf(interpreter.currentVariable());
+  TextFile* file = isVariableToken(interpreter.nextToken()) ? textFileOf(interpreter.currentVariable()) : nullptr;
+  if (file == nullptr) interpreter.reportError("File Variable Expected");
+  return *file;
 }
 
 // The result of reset, rewrite, append and close: the pending code, which this failure

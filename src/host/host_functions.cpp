@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 
+#include "host/directory_handles.h"
 #include "host/dos_time.h"
 #include "host/exec.h"
 #include "host/host_run.h"

@@ -15,6 +15,7 @@
 #include "engine/host_library.h"
 #include "engine/interpreter.h"
 #include "engine/program_state.h"
+#include "host/directory_handles.h"
 #include "host/run.h"
 #include "host/text_pool.h"
 #include "host/walk.h"

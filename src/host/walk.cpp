@@ -1,16 +1,12 @@
 #include "host/walk.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <csignal>
 #include <condition_variable>
 #include <exception>
@@ -22,198 +18,13 @@
 #include <utility>
 #include <vector>
 
-#include "host/dos_time.h"
+#include "host/directory_handles.h"
+#include "host/directory_listing.h"
 #include "host/paths.h"
 
 namespace tarnwell {
 
 namespace {
-
-// An open file descriptor, closed when it goes.
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(int descriptor) : descriptor_(descriptor) {}
-  ~Handle() { reset(); }
-  Handle(Handle&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
-  Handle& operator=(Handle&& other) noexcept {
-    if (this != &other) {
-      reset();
-      descriptor_ = std::exchange(other.descriptor_, -1);
-    }
-    return *this;
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-
-  int get() const { return descriptor_; }
-  bool valid() const { return descriptor_ >= 0; }
-  void reset() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-    descriptor_ = -1;
-  }
-
- private:
-  int descriptor_ = -1;  // the descriptor, or -1
-};
-
-enum class Links : bool { NotFollowed, Followed };
-
-// What a directory is opened for: reading its entries, or only as the place that
-// names are looked up and deleted in (which needs no read permission).
-enum class Access : bool { Place, Read };
-
-Handle openChild(int parent, const char* name, Links links, Access access) {
-  int flags = O_DIRECTORY | O_CLOEXEC | (access == Access::Read ? O_RDONLY : O_PATH);
-  if (links == Links::NotFollowed) flags |= O_NOFOLLOW;
-  return Handle(::openat(parent, name, flags));
-}
-
-// Opens the directory at the absolute `path`: the first `followedLength` characters as
-// a path is resolved anywhere (symbolic links followed), every component after them
-// without following a link. Components are opened one at a time, so the path may be of
-// any length. Errors are left in errno.
-Handle openDirectoryPath(std::string_view path, std::size_t followedLength, Access access) {
-  std::size_t start = 0;
-  Handle current;
-  if (followedLength > 1 && followedLength < PATH_MAX) {
-    current = Handle(::open(std::string(path.substr(0, followedLength)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    start = followedLength;
-  } else {
-    current = Handle(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  }
-  std::string component;
-  while (current.valid()) {
-    start = path.find_first_not_of('/', start);
-    if (start == std::string_view::npos) break;
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    component.assign(path.substr(start, end - start));
-    const Links links = end <= followedLength ? Links::Followed : Links::NotFollowed;
-    current = openChild(current.get(), component.c_str(), links, Access::Place);
-    start = end;
-  }
-  if (!current.valid() || access == Access::Place) return current;
-  return openChild(current.get(), ".", Links::Followed, Access::Read);
-}
-
-DirectoryIdentity identityOf(const struct stat& status) {
-  return DirectoryIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-}
-
-// One file of a directory, kept until the directory has been read and sorted. Its name
-// lies in the listing's names, so that a file costs no allocation of its own.
-struct DirectoryFile {
-  std::size_t nameStart;     // where the name begins in DirectoryListing::names
-  std::uint16_t nameLength;  // length of the whole name
-  std::uint16_t baseLength;  // length of the part before the extension's dot
-  std::uint8_t attributes;   // read-only, hidden and archive bits
-  std::int32_t timestamp;    // packed date and time of the last change
-  std::int64_t size;         // size in bytes
-};
-
-// What one reading of a directory gives: its matching files and its subdirectories.
-struct DirectoryListing {
-  std::string names;                         // the files' names, one after another
-  std::vector<DirectoryFile> files;          // in stored order once sorted
-  std::vector<std::string> subdirectories;   // names, in the order of their paths once sorted
-  DirectoryIdentity identity;                // the directory read
-};
-
-struct DirectoryCloser {
-  void operator()(DIR* directory) const { closedir(directory); }
-};
-
-std::uint8_t attributesOf(std::string_view name, const struct stat& status) {
-  std::uint8_t attributes = archiveAttribute;
-  if ((status.st_mode & S_IWUSR) == 0) attributes |= readOnlyAttribute;
-  if (name.front() == '.') attributes |= hiddenAttribute;
-  return attributes;
-}
-
-// The entry's kind without following a symbolic link; DT_UNKNOWN when it is gone.
-unsigned char entryType(int directoryHandle, const dirent& entry) {
-  if (entry.d_type != DT_UNKNOWN) return entry.d_type;
-  struct stat status {};
-  if (fstatat(directoryHandle, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return DT_UNKNOWN;
-  if (S_ISDIR(status.st_mode)) return DT_DIR;
-  if (S_ISLNK(status.st_mode)) return DT_LNK;
-  return S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
-}
-
-// Adds the entry to the listing's files when it is (or links to) a regular file.
-void addFile(int directoryHandle, const char* fileName, DirectoryListing& listing) {
-  struct stat status {};
-  if (fstatat(directoryHandle, fileName, &status, 0) != 0 || !S_ISREG(status.st_mode)) return;
-  const std::string_view name = fileName;
-  const std::size_t start = listing.names.size();
-  listing.names.append(name);
-  const auto baseLength = static_cast<std::uint16_t>(std::min(extensionDot(name), name.size()));
-  listing.files.push_back(DirectoryFile{start, static_cast<std::uint16_t>(name.size()), baseLength,
-                                        attributesOf(name, status), packDosTime(status.st_mtim.tv_sec),
-                                        static_cast<std::int64_t>(status.st_size)});
-}
-
-std::string_view nameOf(const DirectoryListing& listing, const DirectoryFile& file) {
-  return std::string_view(listing.names).substr(file.nameStart, file.nameLength);
-}
-
-// The order of the stored files: name first, then extension, byte by byte.
-bool storedBefore(const DirectoryListing& listing, const DirectoryFile& a, const DirectoryFile& b) {
-  const std::string_view nameA = nameOf(listing, a);
-  const std::string_view nameB = nameOf(listing, b);
-  const std::string_view baseA = nameA.substr(0, a.baseLength);
-  const std::string_view baseB = nameB.substr(0, b.baseLength);
-  if (baseA != baseB) return baseA < baseB;
-  return nameA.substr(std::min<std::size_t>(a.baseLength + 1u, a.nameLength)) <
-         nameB.substr(std::min<std::size_t>(b.baseLength + 1u, b.nameLength));
-}
-
-// The order of directory paths, which end in "/": "a-b/" comes before "a/".
-bool directoryBefore(const std::string& a, const std::string& b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  const int order = a.compare(0, common, b, 0, common);
-  if (order != 0) return order < 0;
-  const auto after = [common](const std::string& s) {
-    return static_cast<unsigned char>(common < s.size() ? s[common] : '/');
-  };
-  return after(a) < after(b) || (after(a) == after(b) && a.size() < b.size());
-}
-
-// Reads the open directory: its files that the mask matches, and its subdirectories
-// when the walk is recursive, each sorted. The handle stays open.
-void readListing(const Handle& directory, const MaskMatcher& matcher, Recursion recursion,
-                 DirectoryListing& listing) {
-  struct stat status {};
-  if (fstat(directory.get(), &status) == 0) listing.identity = identityOf(status);
-  const int copy = fcntl(directory.get(), F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return;
-  std::unique_ptr<DIR, DirectoryCloser> entries(fdopendir(copy));
-  if (!entries) {
-    ::close(copy);
-    return;
-  }
-  while (const dirent* entry = readdir(entries.get())) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const unsigned char type = entryType(directory.get(), *entry);
-    if (type == DT_DIR) {
-      if (recursion == Recursion::Yes) listing.subdirectories.emplace_back(name);
-    } else if ((type == DT_REG || type == DT_LNK) && matcher.matches(entry->d_name)) {
-      addFile(directory.get(), entry->d_name, listing);
-    }
-  }
-  std::sort(listing.files.begin(), listing.files.end(),
-            [&listing](const DirectoryFile& a, const DirectoryFile& b) { return storedBefore(listing, a, b); });
-  std::sort(listing.subdirectories.begin(), listing.subdirectories.end(), directoryBefore);
-}
-
-void visitListing(const std::string& path, std::size_t givenLength, const DirectoryListing& listing,
-                  const FileVisitor& visitor) {
-  for (const DirectoryFile& file : listing.files) {
-    visitor(path, FoundEntry{nameOf(listing, file), file.attributes, file.timestamp, file.size,
-                             listing.identity, givenLength});
-  }
-}
 
 // How far a recursive walk is with one directory. Guarded by the walk's mutex.
 enum class ReadState : std::uint8_t { Waiting, Reading, Read };
@@ -551,16 +362,6 @@ void walkFiles(std::string_view pathMask, const FileVisitor& visitor, Recursion 
   }
   if (stop != nullptr && stop->load()) return;
   TreeWalk(matcher, visitor, stop).walk(directory);
-}
-
-int eraseCollectedFile(const CollectedDirectory& directory, std::string_view name) {
-  const Handle handle = openDirectoryPath(directory.path, directory.givenLength, Access::Place);
-  struct stat status {};
-  if (!handle.valid() || fstat(handle.get(), &status) != 0 || identityOf(status) != directory.identity) {
-    return ESTALE;
-  }
-  const std::string fileName(name);
-  return ::unlinkat(handle.get(), fileName.c_str(), 0) == 0 ? 0 : errno;
 }
 
 }  // namespace tarnwell

@@ -9,21 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "host/directory_handles.h"
+
 namespace tarnwell {
 
 // Attribute bits of a collected file.
 inline constexpr std::uint8_t readOnlyAttribute = 0x01;
 inline constexpr std::uint8_t hiddenAttribute = 0x02;
 inline constexpr std::uint8_t archiveAttribute = 0x20;
-
-// Which directory a file was found in, whatever its path names later: the device and
-// inode number of the directory the walk read.
-struct DirectoryIdentity {
-  std::uint64_t device = 0;  // st_dev of the directory
-  std::uint64_t inode = 0;   // st_ino of the directory
-
-  friend bool operator==(const DirectoryIdentity&, const DirectoryIdentity&) = default;
-};
 
 // What the walk tells about one file it found.
 struct FoundEntry {
@@ -71,21 +64,5 @@ class MaskMatcher {
 // order above.
 void walkFiles(std::string_view pathMask, const FileVisitor& visitor, Recursion recursion,
                const std::atomic<bool>* stop = nullptr);
-
-// Where a collected file is to be deleted: the directory it was found in, as the walk
-// told it.
-struct CollectedDirectory {
-  std::string_view path;        // the directory's path, ending in "/"
-  std::size_t givenLength = 0;  // FoundEntry::givenLength of its files
-  DirectoryIdentity identity;   // FoundEntry::directory of its files
-};
-
-// Deletes the file `name` of a collected directory, reached the way the walk reached it:
-// the given part of the path as the user named it, every directory below it opened
-// without following a symbolic link, and the file deleted relative to that handle,
-// however long the path. Gives 0, or the error number: ESTALE when the path no longer
-// leads to the directory that was collected (it was replaced, say by a link to another
-// tree), so that nothing outside the tree is ever deleted.
-int eraseCollectedFile(const CollectedDirectory& directory, std::string_view name);
 
 }  // namespace tarnwell

@@ -23,6 +23,8 @@ constexpr int toInt(ExitCode code) { return static_cast<int>(code); }
 
 // The prefix of every host error the program prints.
 constexpr std::string_view hostErrorPrefix = "Tarnwell Error: ";
+// The report of a run-time error: "Runtime error " and its exit code.
+inline std::string runtimeErrorReport(ExitCode code) { return "Runtime error " + std::to_string(toInt(code)); }
 // The report of run-time error 214 when memory runs out outside a table.
 constexpr std::string_view outOfMemoryReport = "Runtime error 214: out of memory";
 

@@ -1,10 +1,9 @@
 #pragma once
 
-// The record table: a named, sorted set of fixed-size records on which all working data of
-// the program lives (source lines, labels, routines, variables, reserved words, parameters,
-// loops, locals, file masks, collected files). Callers never touch stored records: they
-// fill `current` and insert, or fill its key fields and find, and they walk the table with
-// first / next / atEnd / shift, reading `current` (and `previous` / `lookahead`) each step.
+// The record table: a named, sorted set of fixed-size records (labels, routines, reserved
+// words, parameters, file masks, collected files...). Callers never touch stored records:
+// they fill `current` and insert, or fill its key fields and find, and walk the table with
+// first / next / atEnd / shift, reading `current` (and `previous` / `lookahead`).
 //
 // Every walker uses one order, which visits each record once, in key order:
 //   countRecords(); if recordCount() == 0 stop;
@@ -15,15 +14,11 @@
 // at the first visit) and `lookahead` the one visited next (all zero at the last visit);
 // the file pass relies on this to find the first and last file of each directory.
 //
-// The records lie by value in one contiguous array, and lookups are binary searches with
-// the key comparison inlined: every word of a running script is looked up this way. Inserts
-// out of key order into a large table wait in a pending list that is sorted and merged in
-// once, before the table is next used, so filling the file table with a million files in
-// directory-walk order is not quadratic; the result is always that of inserting one by one.
-//
-// The 16-bit design's cap of 16380 records and its growth by steps of 10 records are gone:
-// counts and cursors are 32-bit and the array grows as the standard vector grows. A table
-// that cannot grow ends the program with run-time error 214.
+// The records lie by value in one array; lookups are binary searches. Inserts out of key
+// order into a large table wait in a pending list, sorted and merged in once before the
+// table is next used, so filling the file table with a million files is not quadratic;
+// the result is always that of inserting one by one. Counts and cursors are 32-bit; a
+// table that cannot grow ends the program with run-time error 214.
 
 #include <algorithm>
 #include <array>
@@ -90,6 +85,9 @@ class RecordTable {
   bool find();
   void insertRecord();
   bool remove();
+  // Stores current as insertRecord does, always through the pending list, which the
+  // next use of the table sorts once: for filling a table with many records at once.
+  void insertRecordLater();
 
   // Removes every record; the cursor and recordCount stay as they were.
   void clear();
@@ -134,9 +132,13 @@ class RecordTable {
     std::memcpy(static_cast<void*>(&target), &source, sizeof(Record));
   }
   // Run-time error 214: the table cannot grow.
-  [[noreturn]] static void failTableFull() { throw ProgramExit(ExitCode::OutOfMemory, "Runtime error 214"); }
+  [[noreturn]] static void failTableFull() {
+    throw ProgramExit(ExitCode::OutOfMemory, runtimeErrorReport(ExitCode::OutOfMemory));
+  }
   // Run-time error 213: a record was read at an index outside the table.
-  [[noreturn]] static void failRecordIndex() { throw ProgramExit(ExitCode::RecordIndexFault, "Runtime error 213"); }
+  [[noreturn]] static void failRecordIndex() {
+    throw ProgramExit(ExitCode::RecordIndexFault, runtimeErrorReport(ExitCode::RecordIndexFault));
+  }
   static bool keyLess(const Record& left, const Record& right) {
     return Record::compareKeys(left, right) < 0;
   }
@@ -231,6 +233,16 @@ void RecordTable<Record>::insertRecord() {
     reserveFor(pending_, 1);
     pending_.push_back(transfer_);
   }
+}
+
+template <class Record>
+void RecordTable<Record>::insertRecordLater() {
+  if (!sorted_) return insertRecord();
+  ++version_;
+  current().marker = -1;
+  copyRecord(transfer_, current());
+  reserveFor(pending_, 1);
+  pending_.push_back(transfer_);
 }
 
 template <class Record>

@@ -28,7 +28,41 @@ struct ResultSlots {
   std::uint64_t pointer = 0;   // POINTER results
 
   // The slot of `type`, as storage of that type (null for none and TEXT).
-  void* slotOf(ValueType type);
+  void* slotOf(ValueType type) {
+    switch (type) {
+      case ValueType::Pointer: return &pointer;
+      case ValueType::String: return &string;
+      case ValueType::PChar: return &pchar;
+      case ValueType::Real: return &real;
+      case ValueType::Integer: return &integer;
+      case ValueType::Word: return &word;
+      case ValueType::Byte: return &byte;
+      case ValueType::LongInt: return &longint;
+      case ValueType::Char: return &character;
+      case ValueType::Boolean: return &boolean;
+      case ValueType::NoValue:
+      case ValueType::Text: break;
+    }
+    return nullptr;
+  }
+  // Copies the slot of `type` alone from `from`: the other slots hold results of other
+  // calls.
+  void copySlot(ValueType type, const ResultSlots& from) {
+    switch (type) {
+      case ValueType::Pointer: pointer = from.pointer; break;
+      case ValueType::String: string = from.string; break;
+      case ValueType::PChar: pchar = from.pchar; break;
+      case ValueType::Char: character = from.character; break;
+      case ValueType::Boolean: boolean = from.boolean; break;
+      case ValueType::Real: real = from.real; break;
+      case ValueType::Integer: integer = from.integer; break;
+      case ValueType::Word: word = from.word; break;
+      case ValueType::Byte: byte = from.byte; break;
+      case ValueType::LongInt: longint = from.longint; break;
+      case ValueType::NoValue:
+      case ValueType::Text: break;
+    }
+  }
 };
 
 // Inline room for one by-value argument of any type.

@@ -181,21 +181,41 @@ DecimalDigits standardDigits(double magnitude) {
 
 }  // namespace
 
-std::string formatStandard(Real value) {
+namespace {
+
+// Fills in the standard form of digits[0..11) and the exponent.
+StandardForm standardFormOf(bool negative, const char* digits, int exponent) {
+  StandardForm form;
+  char* out = form.characters.data();
+  *out++ = negative ? '-' : ' ';
+  *out++ = digits[0];
+  *out++ = '.';
+  out = std::copy(digits + 1, digits + 11, out);
+  *out++ = 'E';
+  *out++ = exponent < 0 ? '-' : '+';
+  const int magnitude = std::abs(exponent);
+  *out++ = static_cast<char>('0' + magnitude / 10);
+  *out = static_cast<char>('0' + magnitude % 10);
+  return form;
+}
+
+}  // namespace
+
+StandardForm standardForm(Real value) {
   const double number = value.toDouble();
-  if (number == 0.0) return " 0.0000000000E+00";
-  const DecimalDigits decimal = standardDigits(std::fabs(number));
-  std::string text;
-  text.reserve(17);
-  text += number < 0.0 ? '-' : ' ';
-  text += decimal.digits[0];
-  text += '.';
-  text.append(decimal.digits, 1, std::string::npos);
-  text += decimal.exponent < 0 ? "E-" : "E+";
-  const int exponent = std::abs(decimal.exponent);
-  text += static_cast<char>('0' + exponent / 10);
-  text += static_cast<char>('0' + exponent % 10);
-  return text;
+  const double magnitude = std::fabs(number);
+  // A whole number of at most eleven digits is its own digits, with nothing to round:
+  // the common case of counts, sizes and lengths.
+  if (magnitude >= 1.0 && magnitude < 1e11 && magnitude == std::trunc(magnitude)) {
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(magnitude));
+    const auto count = static_cast<int>(written.ptr - digits);
+    std::fill(written.ptr, digits + 11, '0');
+    return standardFormOf(number < 0.0, digits, count - 1);
+  }
+  if (number == 0.0) return standardFormOf(false, "00000000000", 0);
+  const DecimalDigits decimal = standardDigits(magnitude);
+  return standardFormOf(number < 0.0, decimal.digits.data(), decimal.exponent);
 }
 
 std::string formatFixed(Real value, int width) {

@@ -94,7 +94,12 @@ Real realPi();
 
 // The standard 17-character form: sign blank or "-", one digit, ".", ten digits, "E",
 // exponent sign and two digits, rounded half away from zero: " 1.0000000000E+00".
-std::string formatStandard(Real value);
+struct StandardForm {
+  std::array<char, 17> characters;
+  std::string_view view() const { return {characters.data(), characters.size()}; }
+};
+StandardForm standardForm(Real value);
+inline std::string formatStandard(Real value) { return std::string(standardForm(value).view()); }
 
 // The fixed form: the value rounded half away from zero to a whole number, right-aligned
 // in `width` characters; a longer number is written whole.

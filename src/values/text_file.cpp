@@ -98,8 +98,14 @@ void TextFile::readLineText(std::string& text, std::size_t longest) {
     if (next_ == end_ && !fill()) return;
     const char* const start = buffer_.get() + next_;
     const std::size_t available = std::min(end_ - next_, longest - text.size());
-    std::size_t length = 0;
-    while (length < available && !isLineEnd(static_cast<unsigned char>(start[length]))) ++length;
+    // The line ends at the first line feed, carriage return or Ctrl-Z: each is looked
+    // for by memchr, each search no further than the one before found.
+    std::size_t length = available;
+    for (const char end : {'\n', '\r', static_cast<char>(endOfInput)}) {
+      if (const void* found = std::memchr(start, end, length)) {
+        length = static_cast<std::size_t>(static_cast<const char*>(found) - start);
+      }
+    }
     text.append(start, length);
     next_ += length;
     if (length < available) return;
