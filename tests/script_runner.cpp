@@ -267,7 +267,7 @@ constexpr struct {
     {"errors/division_by_zero", "the values that variables hold"},
     {"errors/overflow", "the values that variables hold"},
     {"errors/call_stack", "how deep the calls of a recursion nest"},
-    {"host/deep_recursion", "how deep the calls of a recursion nest"},
+    {"limits/deep_recursion", "how deep the calls of a recursion nest"},
 };
 
 // Why the check leaves the error of a script-error case to the run; empty when it must

@@ -406,8 +406,8 @@ void RoutineChecker::checkSystemProcedure(SystemProcedureForm form) {
       if (variable.type != ValueType::Text) fail("File Varaible Expected");
       return;
     case SystemProcedureForm::TextVariable:  // close | eof ( file )
-      if (!isVariable || variable.type != ValueType::Text) fail("File Variable Expected");
       reader_.next();
+      if (!isVariable || variable.type != ValueType::Text) fail("File Variable Expected");
       return;
     case SystemProcedureForm::NumberVariable:  // inc | dec ( variable [[,] amount] )
       reader_.next();
