@@ -150,7 +150,7 @@ void Interpreter::callCommandFileRoutine(Symbol& name, const RoutineRecord& rout
   enterRoutine(name, routine, arguments, {position(), tokenCode_, tokenText_, scopeLevel_});
 }
 
-void Interpreter::enterRoutine(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments,
+[[gnu::flatten]] void Interpreter::enterRoutine(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments,
                                const SavedPosition& resume) {
   pushFrame(name, routine);
   const auto level = static_cast<std::int16_t>(scopeLevel_ + 1);
@@ -206,7 +206,7 @@ void Interpreter::releaseTextLocals(Variable* locals) {
 }
 
 // ENDPROC|ENDFUNC|ENDROUTINE, and the end of RETURN.
-void Interpreter::leaveRoutine() {
+[[gnu::flatten]] void Interpreter::leaveRoutine() {
   if (currentFrame_ == nullptr) {
     tokenCode_ = TokenCode::EndOfFile;
     return;

@@ -133,12 +133,7 @@ class BlockMaker {
   Plan& block_;                // the block being made
 };
 
-Plan* PlanBook::findBody(Interpreter& interpreter, Symbol& routine, const Position& body) {
-  int plans = 0;
-  for (Plan* plan = routine.bodyPlans; plan != nullptr; plan = plan->nextBody, ++plans) {
-    if (plan->targetType == frame_->resultType && holds(interpreter, *plan)) return plan;
-  }
-  if (routine.bodyRefused || plans >= 4) return nullptr;
+Plan* PlanBook::makeBody(Interpreter& interpreter, Symbol& routine, const Position& body) {
   auto plan = std::make_unique<Plan>();
   plan->kind = PlanKind::RoutineBody;
   try {

@@ -208,10 +208,11 @@ class PlanRun {
 
  private:
   void enterCallingRun() {
-    if (plan_.activeRuns++ > 0 && !plan_.scratch.empty()) {
-      own_ = std::make_unique<PlanScratch>(plan_.scratch.sameShape());
-      scratch_ = own_.get();
-    }
+    if (plan_.activeRuns++ > 0 && !plan_.scratch.empty()) useOwnScratch();
+  }
+  [[gnu::noinline]] void useOwnScratch() {
+    own_ = std::make_unique<PlanScratch>(plan_.scratch.sameShape());
+    scratch_ = own_.get();
   }
 
   // Reports a failure: where the reader would have stood, or where the lexer stands

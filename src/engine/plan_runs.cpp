@@ -90,7 +90,12 @@ bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
         // The result goes into the frame current when the value is read.
         ResultSlots& slots = interpreter.currentFrame()->result;
         run.store(plan.targetType, root, slots.slotOf(plan.targetType), plan.valueEnd, "Char value expected");
-        interpreter.noteResult(slots, plan.targetType);
+        // The end of the routine, which RETURN reaches next, gives the caller the result.
+        if (plan.kind == PlanKind::Return && !run.offPlan()) {
+          interpreter.currentFrame()->resultAssigned = true;
+        } else {
+          interpreter.noteResult(slots, plan.targetType);
+        }
       }
       break;
     default: run.call(root); break;

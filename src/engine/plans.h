@@ -269,7 +269,13 @@ class PlanBook {
   // The plan of a routine's body that begins at `body` (its frame made and its
   // arguments bound), made now when there is none for the current meaning of its
   // words; null when the body must be run as a statement list.
-  Plan* findBody(Interpreter& interpreter, Symbol& routine, const Position& body);
+  Plan* findBody(Interpreter& interpreter, Symbol& routine, const Position& body) {
+    int plans = 0;
+    for (Plan* plan = routine.bodyPlans; plan != nullptr; plan = plan->nextBody, ++plans) {
+      if (plan->targetType == frame_->resultType && holds(interpreter, *plan)) return plan;
+    }
+    return routine.bodyRefused || plans >= 4 ? nullptr : makeBody(interpreter, routine, body);
+  }
   // Runs a routine's body; afterwards the routine has ended, or the statement list of its
   // body has gone on from where a step left it.
   static void runBody(Interpreter& interpreter, Plan& body);
@@ -296,6 +302,8 @@ class PlanBook {
   Plan* statementAt(Interpreter& interpreter, const Token& first, const Position& at, bool blocks);
   Plan* block(Interpreter& interpreter, const Token& first, PlanKind kind, const Position& at);
   bool blockFrameHolds(Interpreter& interpreter, const Plan& block) const;
+  // A new plan of a routine's body for findBody; null when the body cannot be planned.
+  Plan* makeBody(Interpreter& interpreter, Symbol& routine, const Position& body);
   // Makes a plan of `kind` beginning at `first` (the next token), unless that was found
   // impossible there before.
   Plan* make(Interpreter& interpreter, const Token& first, PlanKind kind, const Position& at);

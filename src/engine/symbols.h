@@ -123,7 +123,9 @@ class SymbolTable {
       if (variable.shadowed != nullptr) variable.shadowed->hiddenBy = variable.hiddenBy;
     }
     if (!holdsValueInline(variable.type)) giveBackStorage(variable.type, variable.storage);
-    variable = Variable{};
+    // newVariable sets every field again; a variable without a name is not live.
+    variable.symbol = nullptr;
+    variable.storage = nullptr;
     freeVariables_.push_back(&variable);
   }
   // The variable of `symbol` at `level`, or null.
