@@ -184,6 +184,20 @@ class Interpreter {
   const Token* nextTokenAhead() {
     return index_ < run_->count ? &run_->tokens[index_] : nextTokenOnLaterLine();
   }
+  // Whether an error has been reported: from then on every token read is ErrorToken.
+  bool errorReported() const { return errorFlag_; }
+  // The next token as nextTokenAhead finds it, and in `place` the position it is read
+  // from (its line, run and index).
+  const Token* nextTokenAhead(Position& place);
+  // Stands behind `last`, as though the tokens from the reading position up to `at` had
+  // been read, `last` the final one: only for tokens whose reading changes nothing else
+  // (fixed tokens and reserved words, on lines without a remark that runs on).
+  void passTo(const Position& at, const Token& last, TokenCode code) {
+    jumpTo(at);
+    tokenCode_ = code;
+    tokenText_ = last.text;
+    lastToken_ = &last;
+  }
   std::int16_t scopeLevel() const { return scopeLevel_; }
   std::int16_t loopCounter() const { return loopCounter_; }
   void setLoopCounter(std::int16_t value) { loopCounter_ = value; }

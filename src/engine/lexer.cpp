@@ -20,13 +20,17 @@ TokenCode Interpreter::nextToken() {
 }
 
 const Token* Interpreter::nextTokenOnLaterLine() {
-  const TokenRun* run = run_;
-  std::uint32_t index = index_;
-  for (std::int32_t line = lineNumber_; index >= run->count && line < lineCount_; ++line) {
-    run = &script_.runAfter(*run, line);
-    index = 0;
+  Position place;
+  return nextTokenAhead(place);
+}
+
+const Token* Interpreter::nextTokenAhead(Position& place) {
+  place = position();
+  for (; place.index >= place.run->count && place.line < lineCount_; ++place.line) {
+    place.run = &script_.runAfter(*place.run, place.line);
+    place.index = 0;
   }
-  return index < run->count ? &run->tokens[index] : nullptr;
+  return place.index < place.run->count ? &place.run->tokens[place.index] : nullptr;
 }
 
 TokenCode Interpreter::peekTokenSlowly() {

@@ -2,6 +2,7 @@
 // runs the first arm whose label equals it, or the ELSE arm when that is reached first.
 // Labels are whole expressions, read only until an arm has been taken.
 
+#include <optional>
 #include <string>
 
 #include "engine/interpreter.h"
@@ -40,9 +41,32 @@ bool readLabelMatches(Interpreter& interpreter, const Selector& selector) {
   return matches;
 }
 
+// CASE number : -- the common label, a number literal alone, read at once from the
+// stored tokens: whether it matches, or nothing when the label must be read as an
+// expression (or the next token is no CASE).
+std::optional<bool> literalLabelMatches(Interpreter& interpreter, const Selector& selector) {
+  Position place;
+  const Token* word = selector.numeric ? interpreter.nextTokenAhead(place) : nullptr;
+  if (word == nullptr || interpreter.errorReported() || place.index + 2 >= place.run->count) return std::nullopt;
+  const Token& literal = place.run->tokens[place.index + 1];
+  const Token& colon = place.run->tokens[place.index + 2];
+  if (word->kind != TokenKind::Word || word->symbol->reservedCode != TokenCode::Case ||
+      literal.kind != TokenKind::Fixed || !literal.numberConverts || colon.kind != TokenKind::Fixed ||
+      colon.code != TokenCode::Colon) {
+    return std::nullopt;
+  }
+  interpreter.passTo({place.line, colon.end, place.run, place.index + 3}, colon, TokenCode::Colon);
+  return literal.number == selector.number;
+}
+
 // Reads arms until one is taken and run, or ENDSWITCH or a stray ENDCASE comes next.
 void runArms(Interpreter& interpreter, const Selector& selector) {
   for (;;) {
+    if (const std::optional<bool> matches = literalLabelMatches(interpreter, selector)) {
+      if (*matches) break;
+      interpreter.skipTokens({TokenCode::EndCase}, {TokenCode::Case}, {TokenCode::EndCase});
+      continue;
+    }
     const TokenCode next = interpreter.peekToken();
     if (next == TokenCode::EndSwitch || next == TokenCode::EndCase) return;
     if (next == TokenCode::Else) {
@@ -51,9 +75,9 @@ void runArms(Interpreter& interpreter, const Selector& selector) {
       interpreter.skipTokens({TokenCode::EndCase}, {TokenCode::Case}, {TokenCode::EndCase});
       continue;
     }
-    interpreter.runStatements({TokenCode::EndCase});
-    return;
+    break;
   }
+  interpreter.runStatements({TokenCode::EndCase});
 }
 
 }  // namespace
