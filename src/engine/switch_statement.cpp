@@ -41,22 +41,28 @@ bool readLabelMatches(Interpreter& interpreter, const Selector& selector) {
   return matches;
 }
 
-// CASE number : -- the common label, a number literal alone, read at once from the
-// stored tokens: whether it matches, or nothing when the label must be read as an
-// expression (or the next token is no CASE).
+// Whether `literal` is a label of the selector's kind that is read as it stands: a
+// number literal that converts, or a string literal.
+bool isLiteralLabel(const Token& literal, const Selector& selector) {
+  if (literal.kind != TokenKind::Fixed) return false;
+  return selector.numeric ? literal.numberConverts : literal.code == TokenCode::StringLiteral;
+}
+
+// CASE literal : -- the common label, a number or string literal alone, read at once
+// from the stored tokens: whether it matches, or nothing when the label must be read as
+// an expression (or the next token is no CASE).
 std::optional<bool> literalLabelMatches(Interpreter& interpreter, const Selector& selector) {
   Position place;
-  const Token* word = selector.numeric ? interpreter.nextTokenAhead(place) : nullptr;
+  const Token* word = interpreter.nextTokenAhead(place);
   if (word == nullptr || interpreter.errorReported() || place.index + 2 >= place.run->count) return std::nullopt;
   const Token& literal = place.run->tokens[place.index + 1];
   const Token& colon = place.run->tokens[place.index + 2];
   if (word->kind != TokenKind::Word || word->symbol->reservedCode != TokenCode::Case ||
-      literal.kind != TokenKind::Fixed || !literal.numberConverts || colon.kind != TokenKind::Fixed ||
-      colon.code != TokenCode::Colon) {
+      !isLiteralLabel(literal, selector) || colon.kind != TokenKind::Fixed || colon.code != TokenCode::Colon) {
     return std::nullopt;
   }
   interpreter.passTo({place.line, colon.end, place.run, place.index + 3}, colon, TokenCode::Colon);
-  return literal.number == selector.number;
+  return selector.numeric ? literal.number == selector.number : literal.text == selector.text;
 }
 
 // Reads arms until one is taken and run, or ENDSWITCH or a stray ENDCASE comes next.
