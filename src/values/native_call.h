@@ -50,7 +50,7 @@ struct ResultSlots {
   void copySlot(ValueType type, const ResultSlots& from) {
     switch (type) {
       case ValueType::Pointer: pointer = from.pointer; break;
-      case ValueType::String: string = from.string; break;
+      case ValueType::String: string.assign(from.string.view()); break;  // the characters held
       case ValueType::PChar: pchar = from.pchar; break;
       case ValueType::Char: character = from.character; break;
       case ValueType::Boolean: boolean = from.boolean; break;
