@@ -21,6 +21,13 @@ namespace tarnwell {
 
 namespace {
 
+// What a second Ctrl-C writes out before the program ends: the open text files first
+// (they never wait for a reader), then the console's output.
+void writeOutAtOnce() {
+  TextFile::writeOutAllAtOnce();
+  StdConsole::writeOutAtOnce();
+}
+
 // Long-only options take codes above every character.
 enum OptionCode {
   helpOption = 'h',
@@ -206,7 +213,8 @@ std::string usageText(ProgramKind program) {
          "\n"
          "Ctrl-C stops the run after the running hook (\"User Abort\"): no further hook\n"
          "runs, and a console read that waits ends as at the end of input. A second\n"
-         "Ctrl-C ends the program at once.\n"
+         "Ctrl-C ends the program at once, once what the command file wrote to its open\n"
+         "text files and to standard output is written out.\n"
          "\n"
          "Exit status: 0 done, 1 host error, 2 usage error, 100 script error (with\n"
          "--check: problems found), 130 interrupted.\n";
@@ -243,8 +251,8 @@ int runFromCommandLine(const CommandLineOptions& options) {
   program.diagnostics = &frontEnd;
   const InterruptHandler interrupts(state, meter);
   // A second Ctrl-C ends the program at once; what the command file wrote to its open
-  // text files is written out first.
-  setImmediateExitAction(&TextFile::writeOutAllAtOnce);
+  // text files and to the console is written out first.
+  setImmediateExitAction(&writeOutAtOnce);
   console.endInputOnStop(state.stopFlag, interrupts.wakeDescriptor());
   const int exitCode = runOnLargeStack([&](std::size_t stackSize) {
     if (stackSize > stackMargin) program.stackBudget = stackSize - stackMargin;

@@ -3,7 +3,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include "host/terminal_output.h"
 
@@ -11,30 +13,74 @@ namespace tarnwell {
 
 namespace {
 
-constexpr std::size_t outputLimit = 64 * 1024;
+// The console whose output a second Ctrl-C writes out.
+std::atomic<StdConsole*> programConsole{nullptr};
+static_assert(std::atomic<StdConsole*>::is_always_lock_free && std::atomic<std::size_t>::is_always_lock_free);
 
 }  // namespace
 
-StdConsole::StdConsole(ProgressMeter* meter)
-    : meter_(meter), lineBuffered_(isatty(STDOUT_FILENO) == 1) {}
+StdConsole::StdConsole(ProgressMeter* meter) : meter_(meter), lineBuffered_(isatty(STDOUT_FILENO) == 1) {
+  programConsole.store(this);
+}
 
-StdConsole::~StdConsole() { flush(); }
+StdConsole::~StdConsole() {
+  flush();
+  StdConsole* self = this;
+  programConsole.compare_exchange_strong(self, nullptr);
+}
 
 void StdConsole::write(std::string_view text) {
   if (text.empty()) return;
-  output_.append(text);
   atLineStart_ = text.back() == '\n';
+  if (outputLength_.load(std::memory_order_acquire) + text.size() > outputLimit) flush();
+  if (text.size() >= outputLimit) {
+    writeAll(STDOUT_FILENO, text);
+    return;
+  }
+  keep(text);
   const bool lineDone = lineBuffered_ && text.find('\n') != std::string_view::npos;
-  if (lineDone || output_.size() >= outputLimit) flush();
+  if (lineDone || outputLength_.load(std::memory_order_acquire) == outputLimit) flush();
+}
+
+void StdConsole::keep(std::string_view text) {
+  const std::size_t length = outputLength_.load(std::memory_order_acquire);
+  std::copy(text.begin(), text.end(), output_.begin() + static_cast<std::ptrdiff_t>(length));
+  outputLength_.store(length + text.size(), std::memory_order_release);
 }
 
 // The meter goes also when nothing is waiting: what comes next (a started program's
 // output, a message on standard error) must not land on the meter's line.
 void StdConsole::flush() {
   if (meter_ != nullptr) meter_->hide();
-  if (output_.empty()) return;
-  writeAll(STDOUT_FILENO, output_);
-  output_.clear();
+  const std::size_t length = outputLength_.load(std::memory_order_acquire);
+  std::size_t done = outputDone_.load(std::memory_order_acquire);
+  while (done < length) {
+    const ssize_t written = ::write(STDOUT_FILENO, output_.data() + done, length - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    done += static_cast<std::size_t>(written);
+    outputDone_.store(done, std::memory_order_release);
+  }
+  // The length first: in between, a signal handler finds nothing to write.
+  outputLength_.store(0, std::memory_order_release);
+  outputDone_.store(0, std::memory_order_release);
+}
+
+void StdConsole::writeOutAtOnce() {
+  const StdConsole* console = programConsole.load();
+  if (console == nullptr) return;
+  const std::size_t length = console->outputLength_.load(std::memory_order_acquire);
+  std::size_t done = console->outputDone_.load(std::memory_order_acquire);
+  // A pipe takes at least PIPE_BUF bytes without blocking once poll says it can be written.
+  constexpr std::size_t piece = PIPE_BUF;
+  while (done < length) {
+    pollfd output{STDOUT_FILENO, POLLOUT, 0};
+    if (::poll(&output, 1, 200) <= 0 || (output.revents & POLLOUT) == 0) return;
+    const ssize_t written = ::write(STDOUT_FILENO, console->output_.data() + done, std::min(piece, length - done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    done += static_cast<std::size_t>(written);
+  }
 }
 
 // Waits until standard input can be read; false once the run is stopped. The flag is

@@ -42,14 +42,27 @@ class StdConsole : public Console {
   // drawn on that terminal now would wipe it.
   bool midLine() const { return lineBuffered_ && !atLineStart_; }
 
+  // Writes out what the console of the program still holds, from inside a signal
+  // handler as the program ends at once: write(2) and poll(2) alone, waiting at most a
+  // moment for a reader of standard output that does not read.
+  static void writeOutAtOnce();
+
+  static constexpr std::size_t outputLimit = 64 * 1024;  // output held before it is passed on
+
  private:
   bool fillInput();
   bool awaitInput();
+  void keep(std::string_view text);
 
   ProgressMeter* meter_;        // the progress line to erase before output, or null
   bool lineBuffered_;           // standard output is a terminal
   bool atLineStart_ = true;     // the last character written ended a line
-  std::string output_;          // written, not yet passed on
+  // Written, not yet passed on: the first outputLength_ bytes, of which the first
+  // outputDone_ are passed on already. A fixed array, so that a signal handler can read it
+  // at any moment: the bytes come first, then the length that covers them.
+  std::array<char, outputLimit> output_{};
+  std::atomic<std::size_t> outputLength_{0};
+  std::atomic<std::size_t> outputDone_{0};
   std::array<unsigned char, 4096> input_{};  // bytes read, not yet taken
   std::size_t inputStart_ = 0;  // next byte to take
   std::size_t inputEnd_ = 0;    // end of the bytes read

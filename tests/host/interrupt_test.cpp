@@ -141,6 +141,26 @@ TEST(Interrupt, SecondInterruptKeepsWhatWasWrittenToOpenFiles) {
   EXPECT_EQ(lines.back(), "line  2.0000000000E+02");
 }
 
+// The same for the console when standard output is a pipe, where output collects until
+// a read or a full buffer: the second Ctrl-C writes out every line the hook wrote.
+TEST(Interrupt, SecondInterruptKeepsWhatWasWrittenToThePipedConsole) {
+  const testing::TemporaryTree tree{"files/one.txt"};
+  tree.add("keep.twl",
+           "PROCEDURE processFile\n  VAR i : INTEGER; ready : TEXT; ENDVAR\n"
+           "  FOR i := 1 TO 2000\n    WRITELN('line ', i : 0)\n  ENDFOR\n"
+           "  assign(ready, '" + tree.path("ready") + "')\n  i := rewrite(ready)\n  close(ready)\n"
+           "  WHILE (1 = 1) WEND\nENDPROC\n");
+  testing::ProgramProcess looping({tree.path("keep.twl")}, tree.path("files"));
+  for (int tries = 0; tries < 10000 && !std::filesystem::exists(tree.path("ready")); ++tries) usleep(1000);
+  looping.interrupt();
+  EXPECT_EQ(looping.readErrorUntil("\n"), userAbortLine);
+  looping.interrupt();
+  EXPECT_EQ(looping.finish(), 130);
+  std::string expected = "Collected 1 files to process.\n";
+  for (int line = 1; line <= 2000; ++line) expected += "line " + std::to_string(line) + "\n";
+  EXPECT_EQ(looping.outputText, expected);
+}
+
 // The shipped cleanbak.twl on a terminal: Ctrl-C at its first question deletes nothing,
 // and no question for the next backup file follows, so a "y" typed next deletes nothing.
 TEST(Interrupt, AtAQuestionOfCleanbakDeletesNothing) {
