@@ -4,11 +4,13 @@
 // are reached; the identity that tells one directory from another; and the deletion of a
 // collected file through such a handle.
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -22,6 +24,12 @@ struct DirectoryIdentity {
 
   friend bool operator==(const DirectoryIdentity&, const DirectoryIdentity&) = default;
 };
+
+// A directory open for reading its entries, closed when it goes.
+struct DirectoryCloser {
+  void operator()(DIR* directory) const { closedir(directory); }
+};
+using DirectoryStream = std::unique_ptr<DIR, DirectoryCloser>;
 
 // An open file descriptor, closed when it goes.
 class Handle {

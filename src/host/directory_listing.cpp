@@ -16,10 +16,6 @@ namespace tarnwell {
 
 namespace {
 
-struct DirectoryCloser {
-  void operator()(DIR* directory) const { closedir(directory); }
-};
-
 std::uint8_t attributesOf(std::string_view name, const struct stat& status) {
   std::uint8_t attributes = archiveAttribute;
   if ((status.st_mode & S_IWUSR) == 0) attributes |= readOnlyAttribute;
@@ -82,7 +78,7 @@ void readListing(const Handle& directory, const MaskMatcher& matcher, Recursion 
   if (fstat(directory.get(), &status) == 0) listing.identity = identityOf(status);
   const int copy = fcntl(directory.get(), F_DUPFD_CLOEXEC, 0);
   if (copy < 0) return;
-  std::unique_ptr<DIR, DirectoryCloser> entries(fdopendir(copy));
+  DirectoryStream entries(fdopendir(copy));
   if (!entries) {
     ::close(copy);
     return;

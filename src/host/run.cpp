@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "host/directory_handles.h"
 #include "host/host_run.h"
 #include "host/paths.h"
 #include "tables/program_exit.h"
@@ -30,16 +31,12 @@ bool isCommandFileCandidate(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
-struct DirectoryCloser {
-  void operator()(DIR* directory) const { closedir(directory); }
-};
-
 // The file of `directory` (empty for the current one, else ending in "/") named
 // `fileName`: the exact name, else the first in byte order of the names that differ
 // from it only in the case of their letters. Empty when there is none.
 std::string commandFileIn(const std::string& directory, const std::string& fileName) {
   if (isCommandFileCandidate(directory + fileName)) return directory + fileName;
-  const std::unique_ptr<DIR, DirectoryCloser> handle(opendir(directory.empty() ? "." : directory.c_str()));
+  const DirectoryStream handle(opendir(directory.empty() ? "." : directory.c_str()));
   if (!handle) return {};
   std::string found;
   while (const dirent* entry = readdir(handle.get())) {
