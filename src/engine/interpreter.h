@@ -124,6 +124,10 @@ class Interpreter {
   }
   // The reading position now, for a later jumpTo.
   Position position() const { return {lineNumber_, column_, run_, index_}; }
+  // Whether the reading position is `place`, with no error reported since.
+  bool standsAt(const Position& place) const {
+    return !errorFlag_ && run_ == place.run && index_ == place.index && lineNumber_ == place.line;
+  }
   TokenCode tokenCode() const { return tokenCode_; }
   std::string_view tokenText() const { return tokenText_; }
   std::int32_t lineNumber() const { return lineNumber_; }

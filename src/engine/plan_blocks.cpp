@@ -65,18 +65,45 @@ class BlockMaker {
 
   // ENDFOR with the body of its loop: the steps from the loop's start up to this ENDFOR.
   void forBody(const Token& endFor) {
-    const ActiveLoop* loop = interpreter_.loops().find(interpreter_.loopCounter());
-    const CallFrame* frame = interpreter_.currentFrame();
-    const std::int16_t callers = frame == nullptr ? std::int16_t{0} : frame->loopCounterAtCall;
-    if (loop == nullptr || loop->kind != TokenCode::For || interpreter_.loopCounter() <= callers) throw CannotPlan{};
-    block_.start = loop->start;
-    Position after;
-    const ReadToken end = steps(loop->start, block_.steps, after);
-    if (end.token != &endFor) throw CannotPlan{};
-    finish(end, after);
+    const ActiveLoop& loop = innermostLoop(TokenCode::For);
+    block_.start = loop.start;
+    loopBody(loop.start, endFor);
+  }
+
+  // WEND with the body of its loop: the steps from behind the loop's condition, where its
+  // plan ends, up to this WEND.
+  void whileBody(const Token& wend) {
+    const ActiveLoop& loop = innermostLoop(TokenCode::While);
+    block_.start = loop.start;
+    const ReadToken first = PlanReader(interpreter_, loop.start).peek();
+    const Plan* condition = first.token == nullptr ? nullptr : first.token->plan;
+    while (condition != nullptr && (condition->kind != PlanKind::Condition || !book_.holds(interpreter_, *condition))) {
+      condition = condition->next;
+    }
+    if (condition == nullptr) throw CannotPlan{};
+    block_.bodyStart = condition->end;
+    loopBody(condition->end, wend);
   }
 
  private:
+  // The innermost loop, of `kind` and begun in this activation; else the block cannot
+  // be made.
+  const ActiveLoop& innermostLoop(TokenCode kind) {
+    const ActiveLoop* loop = interpreter_.loops().find(interpreter_.loopCounter());
+    const CallFrame* frame = interpreter_.currentFrame();
+    const std::int16_t callers = frame == nullptr ? std::int16_t{0} : frame->loopCounterAtCall;
+    if (loop == nullptr || loop->kind != kind || interpreter_.loopCounter() <= callers) throw CannotPlan{};
+    return *loop;
+  }
+
+  // The steps of a loop's body from `at` up to its end word `end`.
+  void loopBody(const Position& at, const Token& end) {
+    Position after;
+    const ReadToken last = steps(at, block_.steps, after);
+    if (last.token != &end) throw CannotPlan{};
+    finish(last, after);
+  }
+
   // Reads statements from `at` on until a token that begins none that runs straight;
   // gives that token (EndOfFile at the end of the file) and `after`, the position before it.
   ReadToken steps(Position at, std::vector<Plan*>& steps, Position& after) {
@@ -92,7 +119,7 @@ class BlockMaker {
       // Calls of routines of the command file only where a step that leaves the plan
       // hands the rest to the statement list: a loop body, a routine's body.
       if (step == nullptr || (step->hasCalls && block_.kind == PlanKind::IfBlock) ||
-          step->kind == PlanKind::IfHead || step->kind == PlanKind::ForBody) {
+          step->kind == PlanKind::IfHead || step->kind == PlanKind::ForBody || step->kind == PlanKind::WhileBody) {
         throw CannotPlan{};
       }
       steps.push_back(step);
@@ -125,7 +152,8 @@ class BlockMaker {
     block_.end = reader.position();
     block_.last = last.token;
     block_.lastCode = last.code;
-    block_.checksFrame = block_.kind == PlanKind::ForBody || !block_.frameChecks.empty();
+    block_.checksFrame =
+        block_.kind == PlanKind::ForBody || block_.kind == PlanKind::WhileBody || !block_.frameChecks.empty();
   }
 
   PlanBook& book_;             // where the steps' plans are kept
@@ -154,7 +182,11 @@ Plan* PlanBook::block(Interpreter& interpreter, const Token& first, PlanKind kin
   plan->kind = kind;
   try {
     BlockMaker maker(*this, interpreter, *plan);
-    kind == PlanKind::IfBlock ? maker.ifBlock(first, at) : maker.forBody(first);
+    switch (kind) {
+      case PlanKind::IfBlock: maker.ifBlock(first, at); break;
+      case PlanKind::ForBody: maker.forBody(first); break;
+      default: maker.whileBody(first); break;
+    }
   } catch (const CannotPlan& cannot) {
     if (!cannot.passing) first.planRefusals |= static_cast<std::uint16_t>(1u << static_cast<unsigned>(kind));
     return nullptr;

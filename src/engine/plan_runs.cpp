@@ -141,14 +141,19 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
     runIfBlock(interpreter, block);
     return TokenCode::If;
   }
-  // ENDFOR read, counted and tested; while the loop goes on, its body, up to this ENDFOR.
-  // A step that leaves the routine or the plan hands the rest to the statement list.
+  // The end word read, counted and its loop tested; while the loop goes on, its body, up
+  // to the end word. A step that leaves the routine or the plan hands the rest to the
+  // statement list, and so does a condition that did not end where the body begins.
+  const bool isFor = block.kind == PlanKind::ForBody;
+  const TokenCode endWord = isFor ? TokenCode::EndFor : TokenCode::WhileEnd;
   const std::int16_t key = interpreter.loopCounter();
   for (;;) {
     interpreter.finishPlan(block);
     interpreter.countStatement();
-    interpreter.runEndFor();
-    if (interpreter.loopCounter() != key || !runSteps(interpreter, block.steps)) return TokenCode::EndFor;
+    isFor ? interpreter.runEndFor() : interpreter.runWhileEnd();
+    if (interpreter.loopCounter() != key) return endWord;
+    if (!isFor && !interpreter.standsAt(block.bodyStart)) return endWord;
+    if (!runSteps(interpreter, block.steps)) return endWord;
   }
 }
 

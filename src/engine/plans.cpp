@@ -33,6 +33,7 @@ class PlanMaker : public ExpressionMaker {
       case PlanKind::Call: callStatement(); break;
       case PlanKind::IfBlock:
       case PlanKind::ForBody:
+      case PlanKind::WhileBody:
       case PlanKind::RoutineBody: throw CannotPlan{};  // blocks are made of statements (plan_blocks.cpp)
     }
     // The reader may look at the token behind; it must be one the lexer reads without a
@@ -144,9 +145,10 @@ Plan* PlanBook::find(Interpreter& interpreter, PlanKind kind) {
 // A block fits the current activation when each of its steps does; a loop body is that of
 // the innermost loop of this activation.
 bool PlanBook::blockFrameHolds(Interpreter& interpreter, const Plan& block) const {
-  if (block.kind == PlanKind::ForBody) {
+  if (block.kind == PlanKind::ForBody || block.kind == PlanKind::WhileBody) {
+    const TokenCode kind = block.kind == PlanKind::ForBody ? TokenCode::For : TokenCode::While;
     const ActiveLoop* loop = interpreter.loops().find(interpreter.loopCounter());
-    if (loop == nullptr || loop->kind != TokenCode::For || loop->start.run != block.start.run ||
+    if (loop == nullptr || loop->kind != kind || loop->start.run != block.start.run ||
         loop->start.index != block.start.index ||
         interpreter.loopCounter() <= (frame_ == nullptr ? 0 : frame_->loopCounterAtCall)) {
       return false;
@@ -166,12 +168,7 @@ Plan* PlanBook::statementAt(Interpreter& interpreter, const Token& first, const 
       return plan;
     }
   }
-  // Of the reserved words only IF, RETURN and ENDFOR begin a statement with a plan.
-  const TokenCode reserved = first.symbol->reservedCode;
-  if (reserved != TokenCode::UnknownIdentifier && reserved != TokenCode::If && reserved != TokenCode::Return &&
-      reserved != TokenCode::EndFor) {
-    return nullptr;
-  }
+  if (!beginsPlannedStatement(first.symbol->reservedCode)) return nullptr;
   Variable* variable = nullptr;
   const TokenCode code = interpreter.wordCode(*first.symbol, variable);
   switch (code) {
@@ -182,6 +179,7 @@ Plan* PlanBook::statementAt(Interpreter& interpreter, const Token& first, const 
       return make(interpreter, first, PlanKind::IfHead, at);
     }
     case TokenCode::EndFor: return blocks ? block(interpreter, first, PlanKind::ForBody, at) : nullptr;
+    case TokenCode::WhileEnd: return blocks ? block(interpreter, first, PlanKind::WhileBody, at) : nullptr;
     case TokenCode::Return: return make(interpreter, first, PlanKind::Return, at);
     case TokenCode::RoutineName: return make(interpreter, first, routineStatementKind(interpreter, first), at);
     default: return nullptr;

@@ -58,6 +58,7 @@ enum class PlanKind : std::uint8_t {
   Call,        // routine [( arguments )] as a statement
   IfBlock,     // a whole IF whose branches are statements that run straight
   ForBody,     // ENDFOR and the body of its loop, when that is statements that run straight
+  WhileBody,   // WEND (ENDWHILE) and the body of its loop, likewise
   RoutineBody, // the body of a routine of the command file up to its end word, likewise
 };
 
@@ -173,10 +174,11 @@ struct Plan {
   std::vector<PlanWord> words;           // what its words must name
   PlanScratch scratch;                   // the room of its runs
   Plan* head = nullptr;                  // IfBlock: the plan of its head
-  std::vector<Plan*> steps;              // IfBlock: the first branch; ForBody: the loop's body
+  std::vector<Plan*> steps;              // IfBlock: the first branch; loop bodies: the body
   std::vector<Plan*> otherSteps;         // IfBlock: the ELSE branch
   bool hasElse = false;                  // IfBlock: an ELSE ends the first branch
-  Position start;                        // ForBody: where the loop's iterations start
+  Position start;                        // loop bodies: where the loop's iterations start
+  Position bodyStart;                    // WhileBody: where its body begins, behind the condition
   Plan* nextBody = nullptr;              // RoutineBody: another plan of the same body
   std::vector<const Plan*> frameChecks;  // blocks: their steps that depend on the current frame
   PlanKind valueKind{};                  // statements: the reader of their value
@@ -211,6 +213,14 @@ struct KnownSkip {
 
 // Whether every word of a plan names what it named when the plan was made, with
 // `level` the current scope level.
+// Whether a word of this reserved code (UnknownIdentifier for any other word) may begin
+// a statement that has a plan (ENDFOR, WEND: that of the body of its loop).
+constexpr bool beginsPlannedStatement(TokenCode reservedCode) {
+  return reservedCode == TokenCode::UnknownIdentifier || reservedCode == TokenCode::If ||
+         reservedCode == TokenCode::Return || reservedCode == TokenCode::EndFor ||
+         reservedCode == TokenCode::WhileEnd;
+}
+
 inline bool wordsHold(const Plan& plan, std::int16_t level) {
   for (const PlanWord& word : plan.words) {
     const Variable* local = word.variable.name->innermost;
@@ -264,7 +274,7 @@ class PlanBook {
       default: return frame == nullptr || frame->routine != plan.resultOf;
     }
   }
-  // Runs a block (IfBlock, ForBody); gives the code of the statement's first token.
+  // Runs a block (IfBlock, ForBody, WhileBody); gives the code of the statement's first token.
   static TokenCode runBlock(Interpreter& interpreter, Plan& plan);
   // The plan of a routine's body that begins at `body` (its frame made and its
   // arguments bound), made now when there is none for the current meaning of its

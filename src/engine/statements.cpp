@@ -12,13 +12,6 @@ namespace {
 void dispatchStatement(Interpreter& interpreter, TokenCode first);
 TokenCode runStatementPlan(Interpreter& interpreter, Plan& plan);
 
-// Whether a word of this reserved code (UnknownIdentifier for any other word) may begin
-// a statement that has a plan (ENDFOR: that of the body of its loop).
-bool beginsPlannedStatement(TokenCode reservedCode) {
-  return reservedCode == TokenCode::UnknownIdentifier || reservedCode == TokenCode::If ||
-         reservedCode == TokenCode::Return || reservedCode == TokenCode::EndFor;
-}
-
 }  // namespace
 
 void Interpreter::endForBudget() { throw ProgramExit(ExitCode::Success); }
@@ -147,7 +140,9 @@ void runIf(Interpreter& interpreter) {
 
 // A statement run from its plan: an assignment, or an IF whose branches follow.
 TokenCode runStatementPlan(Interpreter& interpreter, Plan& plan) {
-  if (plan.kind == PlanKind::IfBlock || plan.kind == PlanKind::ForBody) return PlanBook::runBlock(interpreter, plan);
+  if (plan.kind == PlanKind::IfBlock || plan.kind == PlanKind::ForBody || plan.kind == PlanKind::WhileBody) {
+    return PlanBook::runBlock(interpreter, plan);
+  }
   if (plan.kind != PlanKind::IfHead) return PlanBook::runStatement(interpreter, plan);
   runIfBranches(interpreter, PlanBook::runIfHead(interpreter, plan));
   return TokenCode::If;
