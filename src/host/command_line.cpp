@@ -139,6 +139,24 @@ constexpr std::string_view sharedUsage =
 
 }  // namespace
 
+namespace {
+
+// Notes an option that only sets a field of `options`; false for any other code.
+bool setOption(int code, CommandLineOptions& options) {
+  switch (code) {
+    case helpOption: options.action = CommandAction::Help; return true;
+    case versionOption: options.action = CommandAction::Version; return true;
+    case quietOption: options.countReport = CountReport::LeftOut; return true;
+    case dryRunOption: options.dryRun = DryRun::Yes; return true;
+    case listWordsOption: options.action = CommandAction::ListWords; return true;
+    case checkOption: options.action = CommandAction::Check; return true;
+    case screenshotOption: options.screenshotDirectory = optarg; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 CommandLineOptions parseCommandLine(int argumentCount, char** arguments, ProgramKind program) {
   CommandLineOptions options;
   opterr = 0;
@@ -147,35 +165,12 @@ CommandLineOptions parseCommandLine(int argumentCount, char** arguments, Program
   const option* longOptions = program == ProgramKind::Desktop ? desktopOptions : commandLineOptions;
   int code = 0;
   while ((code = getopt_long(argumentCount, arguments, shortOptions, longOptions, nullptr)) != -1) {
-    switch (code) {
-      case helpOption:
-        options.action = CommandAction::Help;
-        break;
-      case versionOption:
-        options.action = CommandAction::Version;
-        break;
-      case quietOption:
-        options.countReport = CountReport::LeftOut;
-        break;
-      case dryRunOption:
-        options.dryRun = DryRun::Yes;
-        break;
-      case guiOption:
-        return forDesktopProgram(argumentCount, arguments, optind - 1);
-      case listWordsOption:
-        options.action = CommandAction::ListWords;
-        break;
-      case checkOption:
-        options.action = CommandAction::Check;
-        break;
-      case screenshotOption:
-        options.screenshotDirectory = optarg;
-        break;
-      case missingArgument:
-        return failUsage(options, "option " + refusedOption(arguments) + " needs an argument");
-      default:
-        return failUsage(options, "unknown option " + refusedOption(arguments));
+    if (setOption(code, options)) continue;
+    if (code == guiOption) return forDesktopProgram(argumentCount, arguments, optind - 1);
+    if (code == missingArgument) {
+      return failUsage(options, "option " + refusedOption(arguments) + " needs an argument");
     }
+    return failUsage(options, "unknown option " + refusedOption(arguments));
   }
   // --check takes the command line of a run, so that it can be put before one.
   if (options.action == CommandAction::Run || options.action == CommandAction::Check) {
