@@ -72,7 +72,8 @@ struct WordMeaning {
 // What the whole check knows and finds.
 class CheckContext {
  public:
-  CheckContext(ScriptText& script, SymbolTable& symbols) : script_(script), symbols_(symbols) {}
+  CheckContext(ScriptText& script, SymbolTable& symbols, std::uint64_t tokenBudget)
+      : script_(script), symbols_(symbols), budget_(tokenBudget) {}
 
   ScriptText& script() { return script_; }
   CheckReader reader() { return CheckReader(script_, budget_); }

@@ -37,13 +37,19 @@ class CheckBudget {
  public:
   // Thrown when the budget is spent.
   struct Spent {};
+  // Enough for every command file of ordinary shape many times over; a file whose
+  // unended blocks and malformed statements multiply the ways through it would otherwise
+  // take seconds (and ten times that under the sanitizers).
+  static constexpr std::uint64_t standardTokens = 2'000'000;
+
+  explicit CheckBudget(std::uint64_t tokens) : left_(tokens) {}
   void spend() {
     if (left_ == 0) throw Spent{};
     --left_;
   }
 
  private:
-  std::uint64_t left_ = 20'000'000;  // tokens still to be read
+  std::uint64_t left_;  // tokens still to be read
 };
 
 class CheckReader {

@@ -245,7 +245,7 @@ CommandFileCheck checkCommandText(std::string_view contents, const std::string& 
   ScriptText script(symbols);
   std::size_t offset = 0;
   for (std::string_view line; takeLine(contents, offset, line);) script.addLine(line);
-  CheckContext context(script, symbols);
+  CheckContext context(script, symbols, host.tokenBudget);
   enterNatives(context, host.library);
   for (const std::string_view name : host.endingRoutines) {
     if (CheckedRoutine* routine = context.findRoutine(context.intern(upperCase(name)))) routine->endsProgram = true;

@@ -16,11 +16,13 @@
 // run never reaches (an IF branch whose condition is the constant FALSE, statements
 // behind RETURN, routines nobody calls) is not judged.
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/check_reader.h"
 #include "engine/diagnostic.h"
 #include "engine/host_library.h"
 
@@ -44,6 +46,7 @@ struct CheckHost {
   HostLibrary& library;                              // adds the host's functions
   std::span<const std::string_view> entryRoutines;   // the routines the host calls
   std::span<const std::string_view> endingRoutines;  // functions that never return
+  std::uint64_t tokenBudget = CheckBudget::standardTokens;  // tokens the check may read in all
 };
 
 // Checks the command file at `path` (named so in the problems).

@@ -272,7 +272,7 @@ int checkFromCommandLine(const CommandLineOptions& options) {
   for (const ScriptDiagnostic& problem : check->problems) frontEnd.showDiagnostic(problem);
   if (!check->complete) {
     writeError(programName(ProgramKind::CommandLine) + ": the check of " + options.commandFile +
-               " stopped before its end: the command file is too large to check in full");
+               " stopped before its end: the command file has too many ways through it to check in full");
   }
   return toInt(check->problems.empty() ? ExitCode::Success : ExitCode::ScriptError);
 }

@@ -125,5 +125,25 @@ TEST(Checker, LeavesAloneWhatOnlyARunCanTellAndCodeThatNeverRuns) {
   for (const char* source : sources) EXPECT_EQ(problemsOf(source), std::vector<std::string>{}) << source;
 }
 
+// The check reads at most so many tokens in all: once they are spent it stops where it
+// is, says so, and still gives what it found on the way. (A fuzzed command file of
+// unended blocks and malformed statements took 14 seconds under the sanitizers before
+// the standard budget was made smaller.)
+TEST(Checker, StopsWhenItsBudgetIsSpentAndGivesWhatItFound) {
+  std::string source = "PROCEDURE processFile\n  VAR i : INTEGER; ENDVAR\n  i := (1 +\n";
+  for (int line = 0; line < 100; ++line) source += "  i := i + 1\n";
+  source += "  j := 2\nENDPROC\n";
+  StoppingHost library;
+  const std::string_view hooks[] = {"processFile"};
+  // Enough for the first problem, not for the last line.
+  const CommandFileCheck spent = checkCommandText(source, "FILE", {library, hooks, {}, 1000});
+  EXPECT_FALSE(spent.complete);
+  ASSERT_EQ(spent.problems.size(), 1u);
+  EXPECT_EQ(spent.problems.front().line, 4);
+  const CommandFileCheck whole = checkCommandText(source, "FILE", {library, hooks, {}});
+  EXPECT_TRUE(whole.complete);
+  EXPECT_EQ(whole.problems.size(), 2u);
+}
+
 }  // namespace
 }  // namespace tarnwell
