@@ -32,6 +32,18 @@
 
 namespace tarnwell {
 
+// Words that begin a statement or end a list of them. A statement that is given up ends
+// before the next of them at the latest: no statement of the language holds one of them
+// but as a statement of its own.
+inline constexpr TokenSet statementWords = {
+    TokenCode::If,      TokenCode::Write,     TokenCode::Else,     TokenCode::For,       TokenCode::While,
+    TokenCode::EndIf,   TokenCode::WhileEnd,  TokenCode::ProcedureWord, TokenCode::Global, TokenCode::LocalWord,
+    TokenCode::Function, TokenCode::Return,   TokenCode::WriteLn,  TokenCode::RoutineEnd, TokenCode::EndFor,
+    TokenCode::Repeat,  TokenCode::Until,     TokenCode::Read,     TokenCode::ReadLn,    TokenCode::Continue,
+    TokenCode::Case,    TokenCode::EndCase,   TokenCode::Switch,   TokenCode::EndSwitch,
+};
+
+
 // Thrown where the check cannot tell what the run would do: the statement is given up,
 // and nothing is reported for it.
 struct CheckUnsure {};
