@@ -16,14 +16,6 @@ namespace {
 
 using namespace tarnwell;
 
-class DiscardingConsole : public Console {
- public:
-  void write(std::string_view) override {}
-  void flush() override {}
-  int peekCharacter() override { return endOfInput; }
-  int readCharacter() override { return endOfInput; }
-};
-
 // An interpreter loaded with `source`, kept for the whole benchmark.
 struct LoadedInterpreter {
   explicit LoadedInterpreter(const std::string& source) {
@@ -34,7 +26,7 @@ struct LoadedInterpreter {
     std::filesystem::remove(path);
   }
   std::filesystem::path path;
-  DiscardingConsole console;
+  SilentConsole console;
   ProgramState program{console};
   std::unique_ptr<Interpreter> interpreter;
 };

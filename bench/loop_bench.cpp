@@ -31,15 +31,6 @@ constexpr std::string_view loopCommandFile = R"(PROCEDURE run
 ENDPROC
 )";
 
-// The console of a benchmark: output goes nowhere, input is at its end.
-class DiscardingConsole : public tarnwell::Console {
- public:
-  void write(std::string_view) override {}
-  void flush() override {}
-  int peekCharacter() override { return tarnwell::endOfInput; }
-  int readCharacter() override { return tarnwell::endOfInput; }
-};
-
 // A command file in a directory of its own, removed with it.
 class TemporaryCommandFile {
  public:
@@ -63,7 +54,7 @@ class TemporaryCommandFile {
 
 void forLoopOfAMillion(benchmark::State& state) {
   const TemporaryCommandFile commandFile(loopCommandFile);
-  DiscardingConsole console;
+  tarnwell::SilentConsole console;
   tarnwell::ProgramState program(console);
   tarnwell::Interpreter interpreter(program);
   interpreter.loadCommandFile(commandFile.path());

@@ -27,24 +27,6 @@ constexpr std::uint64_t statementBudget = 1000;
 // larger frames of the sanitizers.
 constexpr std::size_t stackBudget = 1u << 20;
 
-// A console that shows nothing and whose input has ended.
-class DiscardingConsole : public Console {
- public:
-  void write(std::string_view) override {}
-  void flush() override {}
-  int peekCharacter() override { return endOfInput; }
-  int readCharacter() override { return endOfInput; }
-};
-
-// A front end that shows nothing.
-class SilentFrontEnd : public HostFrontEnd {
- public:
-  void showHostErrorBox(std::string_view) override {}
-  void showNote(std::string_view) override {}
-  void showMissingEntry(std::string_view) override {}
-  void showProgress(int) override {}
-};
-
 // The scratch directory of the process: the tree the inputs run over, the command file
 // and the directory that text files are written to, which is the current directory.
 class Scratch {
@@ -121,7 +103,7 @@ void writeCommandFile(const std::string& path, const std::uint8_t* data, std::si
 void runInput(const std::uint8_t* data, std::size_t size) {
   const Scratch& place = scratch();
   writeCommandFile(place.commandFile(), data, size);
-  DiscardingConsole console;
+  SilentConsole console;
   ProgramState program(console);
   program.statementBudget = statementBudget;
   program.stackBudget = stackBudget;

@@ -18,15 +18,6 @@ namespace tarnwell {
 
 namespace {
 
-// The console of the interpreter that only lends its natives: nothing is ever written.
-class SilentConsole final : public Console {
- public:
-  void write(std::string_view) override {}
-  void flush() override {}
-  int peekCharacter() override { return endOfInput; }
-  int readCharacter() override { return endOfInput; }
-};
-
 constexpr std::uint32_t typeBit(ValueType type) { return std::uint32_t{1} << static_cast<unsigned>(type); }
 
 // The native functions and system procedures of an interpreter that `host` fills.

@@ -19,4 +19,14 @@ class Console : public CharacterSource {
   virtual void flush() = 0;
 };
 
+// A console that shows nothing and whose input has ended: for runs that nobody watches
+// (the check, the list of words, the fuzzer, benchmarks).
+class SilentConsole final : public Console {
+ public:
+  void write(std::string_view) override {}
+  void flush() override {}
+  int peekCharacter() override { return endOfInput; }
+  int readCharacter() override { return endOfInput; }
+};
+
 }  // namespace tarnwell

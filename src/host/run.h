@@ -34,6 +34,15 @@ class HostFrontEnd {
   virtual void showMissingEntry(std::string_view entry) = 0;
 };
 
+// A front end that shows nothing: for runs that nobody watches.
+class SilentFrontEnd final : public HostFrontEnd {
+ public:
+  void showHostErrorBox(std::string_view) override {}
+  void showNote(std::string_view) override {}
+  void showProgress(int) override {}
+  void showMissingEntry(std::string_view) override {}
+};
+
 // The warning about an entry that names nothing.
 std::string missingEntryMessage(std::string_view entry);
 

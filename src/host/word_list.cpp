@@ -13,23 +13,6 @@ namespace tarnwell {
 
 namespace {
 
-// A console that nobody reads: no routine runs while the words are listed.
-class SilentConsole : public Console {
- public:
-  void write(std::string_view) override {}
-  void flush() override {}
-  int peekCharacter() override { return endOfInput; }
-  int readCharacter() override { return endOfInput; }
-};
-
-// A front end for a run that never starts its pass.
-class SilentFrontEnd : public HostFrontEnd {
- public:
-  void showHostErrorBox(std::string_view) override {}
-  void showNote(std::string_view) override {}
-  void showProgress(int) override {}
-  void showMissingEntry(std::string_view) override {}
-};
 
 // The classes in the order they are printed.
 enum WordClass { keywordClass, typeClass, operatorClass, constantClass, builtinClass, hostClass,
