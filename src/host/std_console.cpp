@@ -55,9 +55,15 @@ void StdConsole::flush() {
   const std::size_t length = outputLength_.load(std::memory_order_acquire);
   std::size_t done = outputDone_.load(std::memory_order_acquire);
   while (done < length) {
+    // Counted as passed on before the write: a signal comes when the write returns, and
+    // its handler must not write the same bytes again.
+    outputDone_.store(length, std::memory_order_release);
     const ssize_t written = ::write(STDOUT_FILENO, output_.data() + done, length - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
+    if (written <= 0) {
+      outputDone_.store(done, std::memory_order_release);
+      if (written < 0 && errno == EINTR) continue;
+      break;
+    }
     done += static_cast<std::size_t>(written);
     outputDone_.store(done, std::memory_order_release);
   }
