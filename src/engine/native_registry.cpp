@@ -36,21 +36,6 @@ class ActiveArguments {
   unsigned pcharEntries_ = 0;  // entries holding a constructed PCHAR temporary
 };
 
-// The room in `value` that holds an argument of `type` (BYTE, CHAR and BOOLEAN share one).
-void* valueRoom(ValueType type, ArgumentValue& value) {
-  switch (type) {
-    case ValueType::String: return &value.string;
-    case ValueType::Pointer: return &value.pointer;
-    case ValueType::Real: return &value.real;
-    case ValueType::Integer: return &value.integer;
-    case ValueType::Word: return &value.word;
-    case ValueType::Byte:
-    case ValueType::Char:
-    case ValueType::Boolean: return &value.byte;
-    default: return &value.longint;
-  }
-}
-
 // Never used as a count: being non-zero, it makes the call machinery require the
 // parentheses around a system procedure's arguments, which it reads itself.
 constexpr std::int16_t systemProcedureParameterCount = 2;
@@ -112,7 +97,7 @@ void Interpreter::callNative(Symbol& name, const RoutineRecord& routine) {
     if (parameters[static_cast<std::size_t>(index)].byReference) {
       block.entries[index] = readReferenceArgument(type);
     } else {
-      void* storage = type == ValueType::PChar ? &active.makePChar(index) : valueRoom(type, block.values[index]);
+      void* storage = type == ValueType::PChar ? &active.makePChar(index) : block.values[index].roomFor(type);
       readAndStore(type, storage, {"Char value expected"});
       block.entries[index] = storage;
     }

@@ -297,7 +297,7 @@ class PlanRun {
     std::array<ArgumentValue, 3>& values = scratch_->values[node.call];
     for (std::uint16_t index = 0; index < node.second; ++index) {
       const PlanArgument& argument = plan_.arguments[node.first + index];
-      entries[index] = argument.byReference ? variableOf(argument.variable).storage : argumentRoom(argument, values[index]);
+      entries[index] = argument.byReference ? variableOf(argument.variable).storage : values[index].roomFor(argument.type);
       if (argument.byReference) continue;
       store(argument.type, argument.node, entries[index], argument.charReport, "Char value expected");
       if (offPlan_) {
@@ -315,20 +315,6 @@ class PlanRun {
     if (!nativeCall.succeeded()) fail(node.report, "Function Execution Failed");
     if (offPlan_ && node.second != 0) interpreter_.expectToken(TokenCode::RightParen, ")");
     return results;
-  }
-
-  static void* argumentRoom(const PlanArgument& argument, ArgumentValue& value) {
-    switch (argument.type) {
-      case ValueType::String: return &value.string;
-      case ValueType::Pointer: return &value.pointer;
-      case ValueType::Real: return &value.real;
-      case ValueType::Integer: return &value.integer;
-      case ValueType::Word: return &value.word;
-      case ValueType::Byte:
-      case ValueType::Char:
-      case ValueType::Boolean: return &value.byte;
-      default: return &value.longint;
-    }
   }
 
   // Calls a routine of the command file: its arguments in order, into new variables by
