@@ -5,10 +5,17 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
 #include "gui/help_window.h"
 #include "gui/program_shell.h"
 #include "gui/user_prompts.h"
 #include "host/command_line.h"
+#include "host/terminal_output.h"
+#include "tables/program_exit.h"
 
 namespace {
 
@@ -20,6 +27,7 @@ QString fromArgument(const std::string& argument) { return QString::fromLocal8Bi
 // "/R") go into the file list.
 void applyArguments(ProgramShell& shell, const tarnwell::CommandLineOptions& options) {
   shell.setCountReport(options.countReport);
+  shell.setDryRun(options.dryRun);
   if (!options.commandFileGiven) return;
   shell.dialog().selectCommandFile(fromArgument(options.commandFile));
   for (const std::string& entry : options.entries) shell.dialog().addEntry(fromArgument(entry));
@@ -38,6 +46,45 @@ void takeScreenshots(ProgramShell& shell, const QString& directory) {
   QCoreApplication::exit(shell.exitCode() < 0 ? 0 : shell.exitCode());
 }
 
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+// Ends the program when no window can be opened: with the program's own message on
+// standard error and the exit code of a host error, where Qt would abort.
+[[noreturn]] void endWithoutDisplay(const std::string& detail) {
+  tarnwell::writeAll(STDERR_FILENO, "tarnwell-gui: cannot open display" + detail + "\n");
+  std::_Exit(tarnwell::toInt(tarnwell::ExitCode::HostError));
+}
+
+// Without QT_QPA_PLATFORM Qt opens its windows on the X display or the Wayland
+// compositor that the environment names; when it names neither, there is nowhere to
+// show the dialog.
+void requireWindowSystem() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (!environmentValue(name).empty()) return;
+  }
+  endWithoutDisplay(": neither DISPLAY nor WAYLAND_DISPLAY is set (QT_QPA_PLATFORM=offscreen runs without one)");
+}
+
+// Qt's own messages while the application object is made. A window system that does not
+// answer (a display that is gone, a platform that cannot start) is Qt's fatal error,
+// which would abort the program.
+QtMessageHandler qtMessageHandler = nullptr;
+
+void endOnFatalMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) {
+    if (qtMessageHandler != nullptr) qtMessageHandler(type, context, message);
+    return;
+  }
+  std::string named = environmentValue("DISPLAY");
+  if (named.empty()) named = environmentValue("WAYLAND_DISPLAY");
+  const std::string platform = environmentValue("QT_QPA_PLATFORM");
+  endWithoutDisplay((named.empty() ? std::string() : " " + named) +
+                    (platform.empty() ? std::string() : " (QT_QPA_PLATFORM=" + platform + ")"));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -49,7 +96,10 @@ int main(int argc, char* argv[]) {
     return tarnwell::answerWithoutRun(options, ProgramKind::Desktop);
   }
 
+  requireWindowSystem();
+  qtMessageHandler = qInstallMessageHandler(endOnFatalMessage);
   QApplication application(argc, argv);
+  qInstallMessageHandler(qtMessageHandler);
   QApplication::setApplicationName(QStringLiteral("TWL/Win"));
   QApplication::setApplicationVersion(QStringLiteral(TARNWELL_VERSION));
   QApplication::setQuitOnLastWindowClosed(false);

@@ -30,6 +30,8 @@ class ProgramShell : public QObject {
   int exitCode() const { return exitCode_; }
   // Whether the runs write "Collected N files to process." (-q leaves it out).
   void setCountReport(CountReport report) { hostState_.countReport = report; }
+  // Whether ERASECURRENT and EXEC only say in the console window what they would do.
+  void setDryRun(DryRun dryRun) { hostState_.dryRun = dryRun; }
 
   // The directories whose command files the dialog offers: the current one, the
   // program's own and the installed data directory.

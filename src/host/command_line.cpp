@@ -60,6 +60,7 @@ constexpr option desktopOptions[] = {
     {"help", no_argument, nullptr, helpOption},
     {"version", no_argument, nullptr, versionOption},
     {"quiet", no_argument, nullptr, quietOption},
+    {"dry-run", no_argument, nullptr, dryRunOption},
     {"screenshot", required_argument, nullptr, screenshotOption},
     {nullptr, 0, nullptr, 0},
 };
@@ -157,12 +158,16 @@ bool setOption(int code, CommandLineOptions& options) {
 
 }  // namespace
 
+OptionTable optionTable(ProgramKind program) {
+  return {program == ProgramKind::Desktop ? desktopOptions : commandLineOptions, shortOptions};
+}
+
 CommandLineOptions parseCommandLine(int argumentCount, char** arguments, ProgramKind program) {
   CommandLineOptions options;
   opterr = 0;
   // 0, not 1: getopt reads the "+" and ":" of the option string again, for every parse.
   optind = 0;
-  const option* longOptions = program == ProgramKind::Desktop ? desktopOptions : commandLineOptions;
+  const option* longOptions = optionTable(program).longOptions;
   int code = 0;
   while ((code = getopt_long(argumentCount, arguments, shortOptions, longOptions, nullptr)) != -1) {
     if (setOption(code, options)) continue;
@@ -189,6 +194,8 @@ std::string usageText(ProgramKind program) {
            "Opens the Tarnwell dialog with COMMANDFILE selected in its Command box and the\n"
            "entries in its file list; OK runs the command file over the files they name.\n" +
            std::string(sharedUsage) +
+           "      --dry-run  run as usual, but ERASECURRENT and EXEC act on nothing: each\n"
+           "                 writes in the console window what it would do\n"
            "      --screenshot DIRECTORY\n"
            "                 run the selected command file, save pictures of the windows\n"
            "                 into DIRECTORY and end\n";

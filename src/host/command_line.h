@@ -5,9 +5,12 @@
 //   tarnwell-gui [OPTIONS] [COMMANDFILE [ENTRY ...]]
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/run.h"
+
+struct option;
 
 namespace tarnwell {
 
@@ -22,8 +25,9 @@ enum class CommandAction {
   UsageError,  // the command line cannot be understood
 };
 
-// Which program reads the command line: both take the same options, except that only
-// tarnwell has --gui and only the desktop program has --screenshot.
+// Which program reads the command line: the desktop program takes the options of a run
+// (-q, --dry-run) and --help and --version; --check, --gui and --list-words are
+// tarnwell's alone, --screenshot the desktop program's.
 enum class ProgramKind { CommandLine, Desktop };
 
 // The command line taken apart.
@@ -38,6 +42,14 @@ struct CommandLineOptions {
   std::string screenshotDirectory;            // the desktop program's --screenshot; empty without
   std::string error;                          // for a usage error: what is wrong
 };
+
+// The options a program takes, as getopt reads them: the long options, ended by a row of
+// zeros, and the letters of the short ones. The completion scripts are made from these.
+struct OptionTable {
+  const option* longOptions;      // the long options, each with its short letter as its code
+  std::string_view shortLetters;  // getopt's string of short options
+};
+OptionTable optionTable(ProgramKind program);
 
 CommandLineOptions parseCommandLine(int argumentCount, char** arguments,
                                     ProgramKind program = ProgramKind::CommandLine);

@@ -1,5 +1,6 @@
 // The desktop program's own command line, started as a separate process without any
-// display: --help, --version and usage errors are answered before a window exists.
+// display: --help, --version and usage errors are answered before a window exists, and
+// a run that has no display to open its dialog on ends with the program's own message.
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -17,40 +18,67 @@ void ProgramOptionsTests::answeredWithoutADisplay_data() {
   const QString usage = QStringLiteral("Usage: tarnwell-gui [OPTIONS] [COMMANDFILE [ENTRY ...]]\n");
   const QString version = QStringLiteral("tarnwell-gui " TARNWELL_VERSION "\n");
   const QString hint = QStringLiteral("Try 'tarnwell-gui --help' for more information.\n");
+  const QString noDisplay = QStringLiteral(
+      "tarnwell-gui: cannot open display: neither DISPLAY nor WAYLAND_DISPLAY is set "
+      "(QT_QPA_PLATFORM=offscreen runs without one)\n");
   QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QStringList>("environment");
   QTest::addColumn<int>("exitCode");
   QTest::addColumn<QString>("outputStart");
   QTest::addColumn<QString>("error");
-  QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << QString();
-  QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << QString();
-  QTest::newRow("--version") << QStringList{"--version"} << 0 << version << QString();
-  QTest::newRow("-V") << QStringList{"-V"} << 0 << version << QString();
-  QTest::newRow("unknown option") << QStringList{"-x"} << 2 << QString()
+  QTest::newRow("--help") << QStringList{"--help"} << QStringList() << 0 << usage << QString();
+  QTest::newRow("-h") << QStringList{"-h"} << QStringList() << 0 << usage << QString();
+  QTest::newRow("--version") << QStringList{"--version"} << QStringList() << 0 << version << QString();
+  QTest::newRow("-V") << QStringList{"-V"} << QStringList() << 0 << version << QString();
+  QTest::newRow("unknown option") << QStringList{"-x"} << QStringList() << 2 << QString()
                                   << "tarnwell-gui: unknown option -x\n" + hint;
-  QTest::newRow("--gui is the command line's") << QStringList{"--gui"} << 2 << QString()
+  QTest::newRow("--gui is the command line's") << QStringList{"--gui"} << QStringList() << 2 << QString()
                                                << "tarnwell-gui: unknown option --gui\n" + hint;
   QTest::newRow("option after the command file")
-      << QStringList{"dir", "src", "-r"} << 2 << QString()
+      << QStringList{"dir", "src", "-r"} << QStringList() << 2 << QString()
       << "tarnwell-gui: -r: an option after the command file (options go before it; an entry that "
          "begins with - goes after --)\n" + hint;
+  QTest::newRow("no display") << QStringList() << QStringList() << 1 << QString() << noDisplay;
+  QTest::newRow("--dry-run, no display") << QStringList{"--dry-run", "dir"} << QStringList() << 1 << QString()
+                                         << noDisplay;
+  QTest::newRow("a display that does not answer")
+      << QStringList() << QStringList{"DISPLAY=:4095"} << 1 << QString()
+      << QStringLiteral("tarnwell-gui: cannot open display :4095\n");
+  QTest::newRow("a platform that does not start")
+      << QStringList() << QStringList{"QT_QPA_PLATFORM=nosuch"} << 1 << QString()
+      << QStringLiteral("tarnwell-gui: cannot open display (QT_QPA_PLATFORM=nosuch)\n");
 }
+
+namespace {
+
+// Standard error without the lines of Qt's own logging ("qt.qpa.xcb: ..."), which say
+// what the window system answered.
+QString withoutQtLogging(const QString& error) {
+  QStringList lines = error.split(QLatin1Char('\n'));
+  lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("qt.")); });
+  return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
 
 void ProgramOptionsTests::answeredWithoutADisplay() {
   QFETCH(QStringList, arguments);
+  QFETCH(QStringList, environment);
   QFETCH(int, exitCode);
   QFETCH(QString, outputStart);
   QFETCH(QString, error);
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(name);
+  QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) variables.remove(name);
+  for (const QString& setting : environment) variables.insert(setting.section('=', 0, 0), setting.section('=', 1));
   QProcess program;
-  program.setProcessEnvironment(environment);
+  program.setProcessEnvironment(variables);
   program.start(QStringLiteral(TARNWELL_GUI_BINARY), arguments);
   QVERIFY(program.waitForFinished(30000));
   QCOMPARE(program.exitStatus(), QProcess::NormalExit);
   QCOMPARE(program.exitCode(), exitCode);
   const QString output = QString::fromUtf8(program.readAllStandardOutput());
   QVERIFY2(output.startsWith(outputStart), qPrintable(output));
-  QCOMPARE(QString::fromUtf8(program.readAllStandardError()), error);
+  QCOMPARE(withoutQtLogging(QString::fromUtf8(program.readAllStandardError())), error);
 }
 
 QTEST_MAIN(ProgramOptionsTests)

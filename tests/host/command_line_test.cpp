@@ -64,10 +64,11 @@ TEST(CommandLine, OptionsAndUsageErrors) {
   EXPECT_EQ(gui.action, CommandAction::Gui);
   EXPECT_EQ(gui.guiArguments, (std::vector<std::string>{"-q", "count", "src", "/R"}));
   const CommandLineOptions desktop =
-      parse({"--screenshot", "pictures", "-q", "dir", "src", "/R"}, ProgramKind::Desktop);
+      parse({"--screenshot", "pictures", "-q", "--dry-run", "dir", "src", "/R"}, ProgramKind::Desktop);
   EXPECT_EQ(desktop.action, CommandAction::Run);
   EXPECT_EQ(desktop.screenshotDirectory, "pictures");
   EXPECT_EQ(desktop.countReport, CountReport::LeftOut);
+  EXPECT_EQ(desktop.dryRun, DryRun::Yes);
   EXPECT_EQ(desktop.entries, (std::vector<std::string>{"src /R"}));
   EXPECT_EQ(parse({"--screenshot"}, ProgramKind::Desktop).error, "option --screenshot needs an argument");
   EXPECT_EQ(parse({"-xq"}).error, "unknown option -x");
