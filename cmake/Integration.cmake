@@ -1,4 +1,4 @@
-# What makes Tarnwell at home on a Linux system: the manual pages, bash completion, the
+# What makes Tarnwell at home on a Linux system: the manual pages, shell completion, the
 # editor files, and for the desktop program its menu entry, its icon and the MIME type
 # of command files. Included by the top-level CMakeLists.txt after the programs.
 
@@ -19,11 +19,33 @@ if(TARGET tarnwell-gui)
   install(FILES ${PROJECT_BINARY_DIR}/man/tarnwell-gui.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
+# Completion for bash, zsh and fish, made at build time from the templates in
+# completion/ and the option tables and --help of both programs, so that an option
+# added to a table is completed without touching the scripts.
+add_executable(generate_completion ${PROJECT_SOURCE_DIR}/completion/generate_completion.cpp)
+target_link_libraries(generate_completion PRIVATE tarnwell_host)
+set(completionSource ${PROJECT_SOURCE_DIR}/completion)
+set(completionBuild ${PROJECT_BINARY_DIR}/completion)
+set(TARNWELL_COMPLETION_SCRIPTS "")
+foreach(shellScript "bash;tarnwell.bash.in;tarnwell" "zsh;_tarnwell.in;_tarnwell" "fish;tarnwell.fish.in;tarnwell.fish")
+  list(GET shellScript 0 shell)
+  list(GET shellScript 1 template)
+  list(GET shellScript 2 script)
+  add_custom_command(OUTPUT ${completionBuild}/${script}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${completionBuild}
+    COMMAND generate_completion ${shell} ${completionSource}/${template} ${completionBuild}/${script}
+      ${TARNWELL_DATA_DIR} ${TARNWELL_DATA_FROM_PROGRAM}
+    DEPENDS generate_completion ${completionSource}/${template}
+    COMMENT "Making the ${shell} completion from the option tables"
+    VERBATIM)
+  list(APPEND TARNWELL_COMPLETION_SCRIPTS ${completionBuild}/${script})
+endforeach()
+add_custom_target(completion_scripts ALL DEPENDS ${TARNWELL_COMPLETION_SCRIPTS})
+
 # Bash completion, where bash-completion loads it on demand: its completions directory
 # taken relative to its own prefix, so that it lands under this installation's prefix.
-# bash-completion loads a command's completion by the command's name, so the desktop
-# program gets a copy under its own.
-configure_file(${PROJECT_SOURCE_DIR}/completion/tarnwell.bash.in ${PROJECT_BINARY_DIR}/completion/tarnwell @ONLY)
+# bash-completion and fish load a command's completion by the command's name, so the
+# desktop program gets a copy under its own; zsh reads the #compdef line.
 set(TARNWELL_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 find_package(PkgConfig QUIET)
 if(PKG_CONFIG_FOUND)
@@ -38,10 +60,13 @@ if(PKG_CONFIG_FOUND)
     endif()
   endif()
 endif()
-install(FILES ${PROJECT_BINARY_DIR}/completion/tarnwell DESTINATION ${TARNWELL_COMPLETION_DIR})
+set(fishCompletionDirectory ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+install(FILES ${completionBuild}/tarnwell DESTINATION ${TARNWELL_COMPLETION_DIR})
+install(FILES ${completionBuild}/_tarnwell DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${completionBuild}/tarnwell.fish DESTINATION ${fishCompletionDirectory})
 if(TARGET tarnwell-gui)
-  install(FILES ${PROJECT_BINARY_DIR}/completion/tarnwell DESTINATION ${TARNWELL_COMPLETION_DIR}
-    RENAME tarnwell-gui)
+  install(FILES ${completionBuild}/tarnwell DESTINATION ${TARNWELL_COMPLETION_DIR} RENAME tarnwell-gui)
+  install(FILES ${completionBuild}/tarnwell.fish DESTINATION ${fishCompletionDirectory} RENAME tarnwell-gui.fish)
 endif()
 
 # Syntax highlighting for vim and TextMate grammars, made from the built program.

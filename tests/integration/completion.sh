@@ -1,67 +1,118 @@
 #!/usr/bin/env bash
-# The installed bash completion: options before the first operand, command files from
-# the current, the program's and the data directory, then files and directories, and
-# /R after an entry.
-#   completion.sh BUILD_DIRECTORY
+# The installed completion of one shell: options before the first operand (and each
+# program's own), the argument of an option, command files from the current, the
+# program's and the data directory without regard to case, then files and directories,
+# and /R after an entry. bash runs its completion function; zsh and fish complete the
+# lines as they do at the prompt (zsh in a pseudo-terminal).
+#   completion.sh BUILD_DIRECTORY bash|zsh|fish
 set -euo pipefail
 export LC_ALL=C
 build=$1
+shell=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+[[ $shell == bash ]] || command -v "$shell" >/dev/null || { echo "SKIP: $shell is not installed"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-script=$(find "$work/prefix" -path '*/bash-completion/completions/tarnwell')
-[[ -n $script ]] || { echo "no completion installed under bash-completion/completions"; exit 1; }
-# shellcheck source=/dev/null
-source "$script"
+share=$work/prefix/share
+case $shell in
+  bash) script=$share/bash-completion/completions/tarnwell ;;
+  zsh) script=$share/zsh/vendor-completions/_tarnwell ;;
+  fish) script=$share/fish/vendor_completions.d/tarnwell.fish ;;
+esac
+[[ -f $script ]] || { echo "no $shell completion installed at ${script#"$work/prefix/"}"; exit 1; }
 
-program=$work/prefix/bin/tarnwell
-echo 'PROCEDURE processFile ENDPROC' >"$work/prefix/bin/beside.twl"
+bin=$work/prefix/bin
+export PATH=$bin:$PATH
+echo 'PROCEDURE processFile ENDPROC' >"$bin/beside.twl"
 mkdir -p "$work/here/sub" "$work/here/letters"
 cd "$work/here"
 touch local.twl OTHER.TWL notes.txt list.txt sub/deep.twl
 
-# The completions of a command line whose last word is the one being completed,
-# sorted, one line.
-complete_line() {
-  COMP_WORDS=("$program" "$@")
-  COMP_CWORD=$#
-  COMPREPLY=()
-  _tarnwell
-  printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd ' ' -
+# The completions of each line given (the last word the one being completed), one
+# line each: the candidates sorted, directories without their trailing "/".
+complete_lines() {
+  case $shell in
+    bash)
+      local line
+      for line in "$@"; do
+        read -ra COMP_WORDS <<<"$line"
+        [[ $line == *" " ]] && COMP_WORDS+=("")
+        COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+        COMPREPLY=()
+        # As at the prompt: without errexit, which a compgen that finds nothing would trip.
+        _tarnwell || true
+        printf '%s\n' "${COMPREPLY[@]}" | sed 's|/$||' | sort | paste -sd ' ' -
+      done ;;
+    zsh)
+      local found
+      zsh -f "$here/zsh_complete.zsh" "${script%/*}" "$@" | while read -ra found; do
+        printf '%s\n' "${found[@]}" | sed 's|/$||' | sort -u | paste -sd ' ' -
+      done ;;
+    fish)
+      fish --no-config -c "set -p fish_complete_path ${script%/*}
+        for line in \$argv
+          echo (complete -C \$line | string split -f1 \t | string replace -r '/\$' '' | sort | string join ' ')
+        end" "$@" ;;
+  esac
 }
+# shellcheck source=/dev/null
+[[ $shell == bash ]] && source "$script"
 
+commandFiles="DIR.TWL OTHER.TWL beside.twl cleanbak.twl largest.twl letters linecount.twl local.twl older.twl sub"
+options="--check --dry-run --gui --help --list-words --quiet --version"
+guiOptions="--dry-run --help --quiet --screenshot --version"
+# What each shell offers, then the line completed.
+cases=(
+  "--list-words|tarnwell --li"
+  "$options|tarnwell --"
+  "$guiOptions|tarnwell-gui --"
+  "--screenshot|tarnwell-gui --scr"
+  "$commandFiles|tarnwell "
+  "DIR.TWL|tarnwell d"
+  "OTHER.TWL older.twl|tarnwell o"
+  "largest.twl letters linecount.twl local.twl|tarnwell l"
+  "sub/deep.twl|tarnwell sub/"
+  "largest.twl letters linecount.twl local.twl|tarnwell --gui l"
+  "largest.twl letters linecount.twl local.twl|tarnwell -q -- l"
+  "DIR.TWL|tarnwell-gui d"
+  "letters sub|tarnwell-gui --screenshot "
+  "DIR.TWL|tarnwell-gui --screenshot letters d"
+  "|tarnwell largest -"
+  "letters list.txt local.twl|tarnwell largest l"
+  "OTHER.TWL letters list.txt local.twl notes.txt sub|tarnwell largest "
+  "/R OTHER.TWL letters list.txt local.twl notes.txt sub|tarnwell largest sub "
+  "letters list.txt local.twl|tarnwell largest sub l"
+  "/R|tarnwell largest sub /R"
+  "letters list.txt local.twl|tarnwell largest sub /R l"
+)
+# zsh shows the candidates of a path without their directory; bash alone offers "--"
+# with the options, and takes -h and -q as words of their own.
+[[ $shell == zsh ]] && cases[8]="deep.twl|tarnwell sub/"
+if [[ $shell == bash ]]; then
+  cases[1]="-- $options -V -h -q|tarnwell -"
+  cases[2]="$guiOptions -V -h -q|tarnwell-gui -"
+  cases+=("|tarnwell largest sub /R /R")
+fi
+
+lines=()
+for entry in "${cases[@]}"; do lines+=("${entry#*|}"); done
+mapfile -t results < <(complete_lines "${lines[@]}")
 status=0
-check() {
-  local expected=$1
-  shift
-  local actual
-  actual=$(complete_line "$@")
-  if [[ $actual != "$expected" ]]; then
-    echo "tarnwell $* <TAB>: got '$actual', expected '$expected'"
+for index in "${!cases[@]}"; do
+  expected=${cases[index]%%|*}
+  if [[ ${results[index]-} != "$expected" ]]; then
+    echo "$shell: ${lines[index]}<TAB>: got '${results[index]-}', expected '$expected'"
     status=1
   fi
-}
-
-check "--list-words" --li
-check "-- --check --dry-run --gui --help --list-words --quiet --version -V -h -q" -
-check "DIR.TWL OTHER.TWL beside.twl cleanbak.twl largest.twl letters linecount.twl local.twl older.twl sub" ""
-check "largest.twl letters linecount.twl local.twl" l
-check "sub/deep.twl" sub/
-check "largest.twl letters linecount.twl local.twl" --gui l
-check "largest.twl letters linecount.twl local.twl" -q -- l
-check "" largest -
-check "letters list.txt local.twl" largest l
-check "OTHER.TWL letters list.txt local.twl notes.txt sub" largest ""
-check "/R OTHER.TWL letters list.txt local.twl notes.txt sub" largest sub ""
-check "letters list.txt local.twl" largest sub l
-check "/R" largest sub /R
-check "letters list.txt local.twl" largest sub /R l
-check "" largest sub /R /R
-# "/" and "/r" begin absolute paths too.
-for start in / /r; do
-  offered=" $(complete_line largest sub "$start") "
-  [[ $offered == *" /R "* && $offered == *" ${start}"[a-z]* ]] ||
-    { echo "tarnwell largest sub $start <TAB>: got '$offered', expected /R and paths"; status=1; }
 done
-[[ $status -eq 0 ]] && echo "completion offers options, command files, entries and /R"
+# "/" and "/r" begin absolute paths too.
+if [[ $shell == bash ]]; then
+  for start in / /r; do
+    offered=" $(complete_lines "tarnwell largest sub $start") "
+    [[ $offered == *" /R "* && $offered == *" ${start}"[a-z]* ]] ||
+      { echo "tarnwell largest sub $start<TAB>: got '$offered', expected /R and paths"; status=1; }
+  done
+fi
+[[ $status -eq 0 ]] && echo "$shell completion offers options, command files, entries and /R"
 exit $status

@@ -19,10 +19,12 @@ expected=(
   ./usr/bin/tarnwell
   ./usr/share/man/man1/tarnwell.1.gz
   ./usr/share/bash-completion/completions/tarnwell
+  ./usr/share/zsh/vendor-completions/_tarnwell
+  ./usr/share/fish/vendor_completions.d/tarnwell.fish
   ./usr/share/tarnwell/DIR.TWL
   ./usr/share/tarnwell/largest.twl
-  ./usr/share/tarnwell/editors/vim/syntax/twl.vim
-  ./usr/share/tarnwell/editors/vim/ftdetect/twl.vim
+  ./usr/share/vim/vimfiles/syntax/twl.vim
+  ./usr/share/vim/vimfiles/ftdetect/twl.vim
   ./usr/share/tarnwell/editors/textmate/twl.tmLanguage.json
   ./usr/share/mime/packages/tarnwell.xml
 )
@@ -31,6 +33,7 @@ if [[ $withGui == ON ]]; then
     ./usr/bin/tarnwell-gui
     ./usr/share/man/man1/tarnwell-gui.1.gz
     ./usr/share/bash-completion/completions/tarnwell-gui
+    ./usr/share/fish/vendor_completions.d/tarnwell-gui.fish
     ./usr/share/applications/tarnwell-gui.desktop
     ./usr/share/icons/hicolor/scalable/apps/tarnwell.svg
     ./usr/share/doc/tarnwell/index.html
@@ -54,5 +57,14 @@ dpkg-deb -x "$package" "$work/root"
 mkdir "$work/empty"
 output=$(cd "$work/empty" && "$work/root/usr/bin/tarnwell" 2>&1) || true
 [[ $output == "Collected 0 files to process."* ]] || { echo "packed tarnwell: $output"; status=1; }
+# vim finds the packed files in share/vim/vimfiles, a directory of its runtimepath on
+# Debian: a command file is highlighted without copying anything.
+vim=$(command -v vim.basic || command -v vim || true)
+if [[ -n $vim ]]; then
+  highlighted=$(cd "$work/empty" && "$vim" -es -N -u NONE -i NONE \
+    --cmd "set rtp^=$work/root/usr/share/vim/vimfiles" --cmd "filetype on" --cmd "syntax on" \
+    -c 'call writefile([&filetype . " " . get(b:, "current_syntax", "")], "result")' -c 'qa!' DIR.TWL </dev/null; cat "$work/empty/result" 2>/dev/null) || true
+  [[ $highlighted == "twl twl" ]] || { echo "packed vim files: filetype and syntax '$highlighted'"; status=1; }
+fi
 [[ $status -eq 0 ]] && echo "the package holds $(wc -l <<<"$contents") paths, the expected ones among them"
 exit $status

@@ -1,0 +1,44 @@
+#pragma once
+
+// The options of both programs as the shell completions offer them, read from the
+// programs' own option tables and --help, and written in the syntax of each shell. The
+// completion scripts are made from these at build time (completion/).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/command_line.h"
+
+namespace tarnwell {
+
+// What the argument of an option names, which decides how a shell completes it.
+enum class ArgumentKind { None, Directory, File, Text };
+
+// One option as a completion offers it.
+struct OfferedOption {
+  char shortName = 0;                         // the letter of its short form; 0 without one
+  std::string longName;                       // its long form, with its "--"
+  ArgumentKind argument = ArgumentKind::None;  // what its argument names, if it takes one
+  std::string argumentName;                   // the argument's name in --help, in small letters
+  std::string description;                    // what --help says it does, in one clause
+};
+
+// The options that `program`'s --help lists, in the order of its option table; an
+// option the table has but the help does not mention is left out, as a hidden one.
+std::vector<OfferedOption> offeredOptions(ProgramKind program);
+
+// The shells the completions are made for.
+enum class Shell { Bash, Zsh, Fish };
+
+// `scriptTemplate` with its placeholders filled for `shell`: @OPTIONS@ and
+// @GUI_OPTIONS@ with the options of tarnwell and of tarnwell-gui (bash: the words;
+// zsh: the specifications of _arguments; fish: the complete commands),
+// @ARGUMENT_OPTIONS@ and @GUI_ARGUMENT_OPTIONS@ with the options that take an argument
+// (bash: an associative array from each form to what its argument names; fish: the
+// forms), @TARNWELL_DATA_DIR@ and @TARNWELL_DATA_FROM_PROGRAM@ with the installed
+// data directory and its path from the program's directory.
+std::string completionScript(std::string_view scriptTemplate, Shell shell, std::string_view dataDirectory,
+                             std::string_view dataFromProgram);
+
+}  // namespace tarnwell
