@@ -247,8 +247,10 @@ std::string completionScript(std::string_view scriptTemplate, Shell shell, std::
 }
 
 std::vector<OfferedOption> offeredOptions(ProgramKind program) {
-  const OptionTable table = optionTable(program);
-  const std::string help = usageText(program);
+  return offeredOptions(optionTable(program), usageText(program));
+}
+
+std::vector<OfferedOption> offeredOptions(const OptionTable& table, std::string_view help) {
   std::vector<OfferedOption> offered;
   for (const option* row = table.longOptions; row->name != nullptr; ++row) {
     const std::string longName = std::string("--") + row->name;

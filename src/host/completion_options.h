@@ -24,8 +24,14 @@ struct OfferedOption {
   std::string description;                    // what --help says it does, in one clause
 };
 
-// The options that `program`'s --help lists, in the order of its option table; an
-// option the table has but the help does not mention is left out, as a hidden one.
+// The options of `table` that `help` lists, in the order of the table; an option the
+// table has but the help does not mention is left out, as a hidden one. The help gives
+// each option a line of its own, indented, its forms first ("-e, --execute CODE" or
+// "--files-from=FILE"), then after two blanks or on the lines below, indented further,
+// what it does.
+std::vector<OfferedOption> offeredOptions(const OptionTable& table, std::string_view help);
+
+// The options of `program`, from its option table and its --help.
 std::vector<OfferedOption> offeredOptions(ProgramKind program);
 
 // The shells the completions are made for.
