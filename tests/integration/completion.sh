@@ -73,6 +73,7 @@ cases=(
   "OTHER.TWL older.twl|tarnwell o"
   "largest.twl letters linecount.twl local.twl|tarnwell l"
   "sub/deep.twl|tarnwell sub/"
+  "sub/deep.twl|tarnwell sub/DE"
   "largest.twl letters linecount.twl local.twl|tarnwell --gui l"
   "largest.twl letters linecount.twl local.twl|tarnwell -q -- l"
   "DIR.TWL|tarnwell-gui d"
@@ -88,7 +89,7 @@ cases=(
 )
 # zsh shows the candidates of a path without their directory; bash alone offers "--"
 # with the options, and takes -h and -q as words of their own.
-[[ $shell == zsh ]] && cases[8]="deep.twl|tarnwell sub/"
+[[ $shell == zsh ]] && cases[8]="deep.twl|tarnwell sub/" cases[9]="deep.twl|tarnwell sub/DE"
 if [[ $shell == bash ]]; then
   cases[1]="-- $options -V -h -q|tarnwell -"
   cases[2]="$guiOptions -V -h -q|tarnwell-gui -"
