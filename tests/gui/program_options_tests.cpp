@@ -1,9 +1,12 @@
-// The desktop program's own command line, started as a separate process without any
-// display: --help, --version and usage errors are answered before a window exists, and
-// a run that has no display to open its dialog on ends with the program's own message.
+// The desktop program's own command line, started as a separate process. Without any
+// display, --help, --version and usage errors are answered before a window exists, and
+// a run that has no display to open its dialog on ends with the program's own message;
+// on the offscreen platform, --dry-run reaches the run.
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class ProgramOptionsTests : public QObject {
@@ -12,6 +15,8 @@ class ProgramOptionsTests : public QObject {
  private slots:
   void answeredWithoutADisplay_data();
   void answeredWithoutADisplay();
+  void dryRunDeletesNothing_data();
+  void dryRunDeletesNothing();
 };
 
 void ProgramOptionsTests::answeredWithoutADisplay_data() {
@@ -79,6 +84,38 @@ void ProgramOptionsTests::answeredWithoutADisplay() {
   const QString output = QString::fromUtf8(program.readAllStandardOutput());
   QVERIFY2(output.startsWith(outputStart), qPrintable(output));
   QCOMPARE(withoutQtLogging(QString::fromUtf8(program.readAllStandardError())), error);
+}
+
+void ProgramOptionsTests::dryRunDeletesNothing_data() {
+  QTest::addColumn<QStringList>("options");
+  QTest::addColumn<bool>("fileKept");
+  QTest::newRow("--dry-run") << QStringList{"--dry-run"} << true;
+  QTest::newRow("a run") << QStringList() << false;
+}
+
+// The program run once from its command line on the offscreen platform (--screenshot
+// runs the selected command file and ends), with a command file that deletes.
+void ProgramOptionsTests::dryRunDeletesNothing() {
+  QFETCH(QStringList, options);
+  QFETCH(bool, fileKept);
+  QTemporaryDir directory;
+  QFile commandFile(directory.filePath(QStringLiteral("erase.twl")));
+  QVERIFY(commandFile.open(QIODevice::WriteOnly));
+  commandFile.write("PROCEDURE processFile\n  IF (ERASECURRENT)\n  ENDIF\nENDPROC\n");
+  commandFile.close();
+  QFile victim(directory.filePath(QStringLiteral("victim.txt")));
+  QVERIFY(victim.open(QIODevice::WriteOnly));
+  victim.close();
+  QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+  variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  QProcess program;
+  program.setProcessEnvironment(variables);
+  program.setWorkingDirectory(directory.path());
+  program.start(QStringLiteral(TARNWELL_GUI_BINARY),
+                options + QStringList{"--screenshot", directory.path(), "erase.twl", "victim.txt"});
+  QVERIFY(program.waitForFinished(30000));
+  QCOMPARE(program.exitCode(), 0);
+  QCOMPARE(QFile::exists(victim.fileName()), fileKept);
 }
 
 QTEST_MAIN(ProgramOptionsTests)
