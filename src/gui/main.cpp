@@ -9,6 +9,7 @@
 #include "gui/program_shell.h"
 #include "gui/user_prompts.h"
 #include "host/command_line.h"
+#include "host/standard_streams.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ void takeScreenshots(ProgramShell& shell, const QString& directory) {
 
 int main(int argc, char* argv[]) {
   using tarnwell::ProgramKind;
+  tarnwell::keepStandardStreamsOpen();
   // Read before the application exists: --help, --version and a usage error need no
   // display, and the options are those of the tarnwell program.
   const tarnwell::CommandLineOptions options = tarnwell::parseCommandLine(argc, argv, ProgramKind::Desktop);

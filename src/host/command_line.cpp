@@ -11,22 +11,15 @@
 #include "host/host_run.h"
 #include "host/interrupt.h"
 #include "host/paths.h"
+#include "host/standard_streams.h"
 #include "host/std_console.h"
 #include "host/terminal_front_end.h"
 #include "host/terminal_output.h"
 #include "tables/program_exit.h"
-#include "values/text_file.h"
 
 namespace tarnwell {
 
 namespace {
-
-// What a second Ctrl-C writes out before the program ends: the open text files first
-// (they never wait for a reader), then the console's output.
-void writeOutAtOnce() {
-  TextFile::writeOutAllAtOnce();
-  StdConsole::writeOutAtOnce();
-}
 
 // Long-only options take codes above every character.
 enum OptionCode {
@@ -220,11 +213,9 @@ std::string versionText(ProgramKind program) { return programName(program) + " "
 int answerWithoutRun(const CommandLineOptions& options, ProgramKind program) {
   switch (options.action) {
     case CommandAction::Help:
-      writeAll(STDOUT_FILENO, usageText(program));
-      return toInt(ExitCode::Success);
+      return writeAnswer(programName(program), usageText(program));
     case CommandAction::Version:
-      writeAll(STDOUT_FILENO, versionText(program));
-      return toInt(ExitCode::Success);
+      return writeAnswer(programName(program), versionText(program));
     case CommandAction::UsageError:
     default: {
       const std::string name = programName(program);
@@ -245,9 +236,6 @@ int runFromCommandLine(const CommandLineOptions& options) {
   TerminalFrontEnd frontEnd(console, meter);
   program.diagnostics = &frontEnd;
   const InterruptHandler interrupts(state, meter);
-  // A second Ctrl-C ends the program at once; what the command file wrote to its open
-  // text files and to the console is written out first.
-  setImmediateExitAction(&writeOutAtOnce);
   console.endInputOnStop(state.stopFlag, interrupts.wakeDescriptor());
   const int exitCode = runOnLargeStack([&](std::size_t stackSize) {
     if (stackSize > stackMargin) program.stackBudget = stackSize - stackMargin;
