@@ -97,10 +97,16 @@ class ProgramProcess {
     if (input_ >= 0) close(input_);
     input_ = -1;
   }
-  // Only ever the started program: kill(-1) would interrupt every process of the user.
-  void interrupt() {
-    if (pid_ > 0) kill(pid_, SIGINT);
+  // Closes the reading end of standard output, as a reader that has had enough does.
+  void closeOutput() {
+    if (output_ >= 0) close(output_);
+    output_ = -1;
   }
+  // Only ever the started program: kill(-1) would signal every process of the user.
+  void sendSignal(int number) {
+    if (pid_ > 0) kill(pid_, number);
+  }
+  void interrupt() { sendSignal(SIGINT); }
   pid_t pid() const { return pid_; }
   // Reads both streams until standard output (or error) holds `text`, or nothing more
   // comes for ten seconds; gives all of that stream read so far.
