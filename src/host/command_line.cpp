@@ -202,10 +202,14 @@ std::string usageText(ProgramKind program) {
          "Ctrl-C stops the run after the running hook (\"User Abort\"): no further hook\n"
          "runs, and a console read that waits ends as at the end of input. A second\n"
          "Ctrl-C ends the program at once, once what the command file wrote to its open\n"
-         "text files and to standard output is written out.\n"
+         "text files and to standard output is written out. SIGTERM, SIGHUP and a reader\n"
+         "of standard output that goes away (| head) end it the same way, with the\n"
+         "signal's own exit status. A standard output that cannot be written ends it\n"
+         "with \"tarnwell: write error: ...\" once the open text files are written out.\n"
          "\n"
-         "Exit status: 0 done, 1 host error, 2 usage error, 100 script error (with\n"
-         "--check: problems found), 130 interrupted.\n";
+         "Exit status: 0 done, 1 host error or write error, 2 usage error, 100 script\n"
+         "error (with --check: problems found), 130 interrupted, 143, 129 and 141 ended\n"
+         "by SIGTERM, SIGHUP and a broken pipe.\n";
 }
 
 std::string versionText(ProgramKind program) { return programName(program) + " " + TARNWELL_VERSION + "\n"; }
