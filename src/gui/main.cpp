@@ -14,6 +14,7 @@
 #include "gui/program_shell.h"
 #include "gui/user_prompts.h"
 #include "host/command_line.h"
+#include "host/standard_streams.h"
 #include "host/terminal_output.h"
 #include "tables/program_exit.h"
 
@@ -89,6 +90,7 @@ void endOnFatalMessage(QtMsgType type, const QMessageLogContext& context, const 
 
 int main(int argc, char* argv[]) {
   using tarnwell::ProgramKind;
+  tarnwell::keepStandardStreamsOpen();
   // Read before the application exists: --help, --version and a usage error need no
   // display, and the options are those of the tarnwell program.
   const tarnwell::CommandLineOptions options = tarnwell::parseCommandLine(argc, argv, ProgramKind::Desktop);

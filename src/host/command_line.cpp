@@ -11,22 +11,15 @@
 #include "host/host_run.h"
 #include "host/interrupt.h"
 #include "host/paths.h"
+#include "host/standard_streams.h"
 #include "host/std_console.h"
 #include "host/terminal_front_end.h"
 #include "host/terminal_output.h"
 #include "tables/program_exit.h"
-#include "values/text_file.h"
 
 namespace tarnwell {
 
 namespace {
-
-// What a second Ctrl-C writes out before the program ends: the open text files first
-// (they never wait for a reader), then the console's output.
-void writeOutAtOnce() {
-  TextFile::writeOutAllAtOnce();
-  StdConsole::writeOutAtOnce();
-}
 
 // Long-only options take codes above every character.
 enum OptionCode {
@@ -216,10 +209,14 @@ std::string usageText(ProgramKind program) {
          "Ctrl-C stops the run after the running hook (\"User Abort\"): no further hook\n"
          "runs, and a console read that waits ends as at the end of input. A second\n"
          "Ctrl-C ends the program at once, once what the command file wrote to its open\n"
-         "text files and to standard output is written out.\n"
+         "text files and to standard output is written out. SIGTERM, SIGHUP and a reader\n"
+         "of standard output that goes away (| head) end it the same way, with the\n"
+         "signal's own exit status. A standard output that cannot be written ends it\n"
+         "with \"tarnwell: write error: ...\" once the open text files are written out.\n"
          "\n"
-         "Exit status: 0 done, 1 host error, 2 usage error, 100 script error (with\n"
-         "--check: problems found), 130 interrupted.\n";
+         "Exit status: 0 done, 1 host error or write error, 2 usage error, 100 script\n"
+         "error (with --check: problems found), 130 interrupted, 143, 129 and 141 ended\n"
+         "by SIGTERM, SIGHUP and a broken pipe.\n";
 }
 
 std::string versionText(ProgramKind program) { return programName(program) + " " + TARNWELL_VERSION + "\n"; }
@@ -227,11 +224,9 @@ std::string versionText(ProgramKind program) { return programName(program) + " "
 int answerWithoutRun(const CommandLineOptions& options, ProgramKind program) {
   switch (options.action) {
     case CommandAction::Help:
-      writeAll(STDOUT_FILENO, usageText(program));
-      return toInt(ExitCode::Success);
+      return writeAnswer(programName(program), usageText(program));
     case CommandAction::Version:
-      writeAll(STDOUT_FILENO, versionText(program));
-      return toInt(ExitCode::Success);
+      return writeAnswer(programName(program), versionText(program));
     case CommandAction::UsageError:
     default: {
       const std::string name = programName(program);
@@ -252,9 +247,6 @@ int runFromCommandLine(const CommandLineOptions& options) {
   TerminalFrontEnd frontEnd(console, meter);
   program.diagnostics = &frontEnd;
   const InterruptHandler interrupts(state, meter);
-  // A second Ctrl-C ends the program at once; what the command file wrote to its open
-  // text files and to the console is written out first.
-  setImmediateExitAction(&writeOutAtOnce);
   console.endInputOnStop(state.stopFlag, interrupts.wakeDescriptor());
   const int exitCode = runOnLargeStack([&](std::size_t stackSize) {
     if (stackSize > stackMargin) program.stackBudget = stackSize - stackMargin;

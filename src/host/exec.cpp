@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 
 #include "values/file_system.h"
@@ -26,18 +27,25 @@ void* reapChild(void* argument) {
   return nullptr;
 }
 
+// The reaper blocks every signal, so that Ctrl-C and the signals that end the program
+// reach the thread that runs the command file, whose file buffers their handlers write
+// out; a handler on another thread would run beside the engine changing them.
 void reapInBackground(pid_t child) {
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   pthread_attr_setstacksize(&attributes, 64 * 1024);
   pthread_t reaper;
   void* argument = reinterpret_cast<void*>(static_cast<std::intptr_t>(child));
-  if (pthread_create(&reaper, &attributes, reapChild, argument) != 0) {
-    // No thread to spare: wait here rather than leave a zombie.
-    reapChild(argument);
-  }
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  const bool started = pthread_create(&reaper, &attributes, reapChild, argument) == 0;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   pthread_attr_destroy(&attributes);
+  // No thread to spare: wait here rather than leave a zombie.
+  if (!started) reapChild(argument);
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 #include "host/interrupt.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 
+#include "host/standard_streams.h"
+#include "host/std_console.h"
 #include "host/terminal_output.h"
 #include "tables/program_exit.h"
+#include "values/text_file.h"
 
 namespace tarnwell {
 
@@ -16,8 +22,6 @@ namespace {
 HostState* interruptedState = nullptr;
 const ProgressMeter* interruptedMeter = nullptr;
 std::atomic<int> interruptCount{0};
-std::atomic<ImmediateExitAction> immediateExitAction{nullptr};
-static_assert(std::atomic<ImmediateExitAction>::is_always_lock_free);
 
 // The self-pipe of the interrupt: the handler writes one byte into it, and a console
 // read polls its other end beside standard input.
@@ -28,28 +32,66 @@ int wakeWriteEnd = -1;
 constexpr std::string_view userAbortLine = "Tarnwell Error: User Abort\n";
 static_assert(userAbortLine.starts_with(hostErrorPrefix));
 
-[[noreturn]] void endAtOnce() {
-  if (const ImmediateExitAction action = immediateExitAction.load()) action();
+// The signals handled, and how each was handled before.
+constexpr std::array<int, 4> handledSignals{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+std::array<struct sigaction, handledSignals.size()> startingActions{};
+
+// Ends the program as `signal` ends it: the exit code of a user abort after an
+// interrupt, otherwise by the signal itself, so that the parent learns what ended it.
+[[noreturn]] void endAsSignalDoes(int signal) {
+  if (signal != SIGINT) {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(signal, &byDefault, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    _exit(128 + signal);
+  }
   _exit(toInt(ExitCode::UserAbort));
 }
 
-// Runs in the signal handler: only lock-free atomics and write(2).
-void onInterrupt(int) {
-  const int count = interruptCount.fetch_add(1) + 1;
-  if (count > 1 || !interruptedState->runActive.load()) endAtOnce();
-  if (interruptedState->stopFlag.exchange(true)) return;
-  if (interruptedMeter->visible()) writeAll(STDERR_FILENO, "\r\033[K");
-  writeAll(STDERR_FILENO, userAbortLine);
-  // After the message, so that it comes before what the hook writes once its read ends.
-  if (wakeWriteEnd >= 0) writeAll(wakeWriteEnd, "!");
+// Runs in a signal handler: write(2) and poll(2) alone. The files come first: they
+// never wait for a reader.
+[[noreturn]] void endAtOnce(int signal) {
+  TextFile::writeOutAllAtOnce();
+  StdConsole::passOnAtOnce();
+  endAsSignalDoes(signal);
 }
 
-void setInterruptAction(void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
+// Runs in the signal handler: only lock-free atomics, write(2) and poll(2).
+void onInterrupt(int signal) {
+  const int savedError = errno;
+  const int count = interruptCount.fetch_add(1) + 1;
+  if (count > 1 || !interruptedState->runActive.load()) endAtOnce(signal);
+  if (!interruptedState->stopFlag.exchange(true)) {
+    if (interruptedMeter->visible()) writeAll(STDERR_FILENO, "\r\033[K");
+    // What the command file wrote before comes first, also when standard output and
+    // error are one file.
+    StdConsole::passOnAtOnce();
+    writeAll(STDERR_FILENO, userAbortLine);
+    // After the message, so that it comes before what the hook writes once its read ends.
+    if (wakeWriteEnd >= 0) writeAll(wakeWriteEnd, "!");
+  }
+  errno = savedError;
+}
+
+void onEndingSignal(int signal) { endAtOnce(signal); }
+
+// Every other signal waits while a handler runs: two handlers must never both write
+// out the same buffers.
+void handleSignals() {
+  for (std::size_t index = 0; index < handledSignals.size(); ++index) {
+    sigaction(handledSignals[index], nullptr, &startingActions[index]);
+    if (startingActions[index].sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = handledSignals[index] == SIGINT ? onInterrupt : onEndingSignal;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(handledSignals[index], &action, nullptr);
+  }
 }
 
 }  // namespace
@@ -64,11 +106,13 @@ InterruptHandler::InterruptHandler(HostState& state, const ProgressMeter& meter)
     wakeReadEnd = ends[0];
     wakeWriteEnd = ends[1];
   }
-  setInterruptAction(onInterrupt);
+  handleSignals();
 }
 
 InterruptHandler::~InterruptHandler() {
-  setInterruptAction(SIG_DFL);
+  for (std::size_t index = 0; index < handledSignals.size(); ++index) {
+    sigaction(handledSignals[index], &startingActions[index], nullptr);
+  }
   for (int* end : {&wakeReadEnd, &wakeWriteEnd}) {
     if (*end >= 0) ::close(*end);
     *end = -1;
@@ -79,6 +123,14 @@ int InterruptHandler::wakeDescriptor() const { return wakeReadEnd; }
 
 bool userAborted() { return interruptCount.load() > 0; }
 
-void setImmediateExitAction(ImmediateExitAction action) { immediateExitAction.store(action); }
+void endOnOutputError(int error) {
+  // No signal handler may write the files out a second time.
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  TextFile::writeOutAllAtOnce();
+  writeAll(STDERR_FILENO, writeErrorLine("tarnwell", error));
+  _exit(toInt(ExitCode::HostError));
+}
 
 }  // namespace tarnwell

@@ -1,6 +1,7 @@
 #pragma once
 
-// Ctrl-C of the command-line program: Cancel during a run.
+// The signals of the command-line program: Ctrl-C is Cancel during a run; a second
+// Ctrl-C, SIGTERM, SIGHUP and a reader of standard output that went away end it at once.
 
 #include "host/progress_meter.h"
 #include "host/run.h"
@@ -8,15 +9,20 @@
 namespace tarnwell {
 
 // While it lives, the first interrupt (SIGINT) during a run is the host error
-// "User Abort": it is shown at once unless the stop flag is already set, the stop flag
-// is set so that the collection or the pass ends after the running hook, and the wake
-// descriptor becomes readable so that a console read that waits ends. An
-// interrupt outside a run, or a second one, ends the program at once with exit code
-// 130. `meter`'s line is erased before the message.
+// "User Abort": it is shown at once, after the console's output so far, unless the stop
+// flag is already set; the stop flag is set so that the collection or the pass ends
+// after the running hook, and the wake descriptor becomes readable so that a console
+// read that waits ends. `meter`'s line is erased before the message.
+//
+// An interrupt outside a run, or a second one, ends the program at once with exit code
+// 130; SIGTERM, SIGHUP and SIGPIPE end it at once as the signal ends a program (exit
+// status 143, 129 and 141). Either way the text files that the command file keeps open
+// are written out first, then the console's output. A signal that the program was
+// started ignoring (nohup, a background job) stays ignored.
 class InterruptHandler {
  public:
   InterruptHandler(HostState& state, const ProgressMeter& meter);
-  // Interrupts end the program again, as they do by default.
+  // The signals are handled again as the program was started with.
   ~InterruptHandler();
   InterruptHandler(const InterruptHandler&) = delete;
   InterruptHandler& operator=(const InterruptHandler&) = delete;
@@ -30,12 +36,10 @@ class InterruptHandler {
 // Whether an interrupt has stopped a run.
 bool userAborted();
 
-// What the signal handler calls just before an interrupt ends the program at once with
-// _exit, which skips every destructor: the one place where the buffers of text files
-// that the command file left open can still be written out. It runs inside the signal
-// handler, so it may only make async-signal-safe calls (write(2); no stdio, no heap, no
-// locks). Null writes out nothing; the console's unwritten output is lost either way.
-using ImmediateExitAction = void (*)();
-void setImmediateExitAction(ImmediateExitAction action);
+// Ends the program at once because standard output refused the console's output with
+// `error` (a full disk, a closed descriptor, a broken pipe while SIGPIPE is ignored):
+// the text files that the command file keeps open are written out, then
+// "tarnwell: write error: REASON" goes to standard error, and the exit code is 1.
+[[noreturn]] void endOnOutputError(int error);
 
 }  // namespace tarnwell

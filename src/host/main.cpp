@@ -1,14 +1,12 @@
 // The command-line program: the host without a window.
 
-#include <unistd.h>
-
 #include "host/command_line.h"
-#include "host/terminal_output.h"
+#include "host/standard_streams.h"
 #include "host/word_list.h"
-#include "tables/program_exit.h"
 
 int main(int argumentCount, char** arguments) {
   using namespace tarnwell;
+  keepStandardStreamsOpen();
   const CommandLineOptions options = parseCommandLine(argumentCount, arguments);
   switch (options.action) {
     case CommandAction::Run:
@@ -18,8 +16,7 @@ int main(int argumentCount, char** arguments) {
     case CommandAction::Gui:
       return startDesktopProgram(options);
     case CommandAction::ListWords:
-      writeAll(STDOUT_FILENO, wordListText());
-      return toInt(ExitCode::Success);
+      return writeAnswer(programName(ProgramKind::CommandLine), wordListText());
     default:
       return answerWithoutRun(options, ProgramKind::CommandLine);
   }

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "host/terminal_output.h"
+#include "host/interrupt.h"
 
 namespace tarnwell {
 
@@ -16,6 +16,19 @@ namespace {
 // The console whose output a second Ctrl-C writes out.
 std::atomic<StdConsole*> programConsole{nullptr};
 static_assert(std::atomic<StdConsole*>::is_always_lock_free && std::atomic<std::size_t>::is_always_lock_free);
+
+// After a write to standard output that took nothing: returns to try again after an
+// interrupt, or once an output that would block can take more; a standard output that
+// refused the bytes (a full disk, a closed descriptor) ends the program.
+void awaitOutputOrEnd(int error) {
+  if (error == EINTR) return;
+  if (error == EAGAIN || error == EWOULDBLOCK) {
+    pollfd output{STDOUT_FILENO, POLLOUT, 0};
+    ::poll(&output, 1, -1);
+    return;
+  }
+  endOnOutputError(error);
+}
 
 }  // namespace
 
@@ -34,7 +47,7 @@ void StdConsole::write(std::string_view text) {
   atLineStart_ = text.back() == '\n';
   if (outputLength_.load(std::memory_order_acquire) + text.size() > outputLimit) flush();
   if (text.size() >= outputLimit) {
-    writeAll(STDOUT_FILENO, text);
+    passOnUnbuffered(text);
     return;
   }
   keep(text);
@@ -55,25 +68,34 @@ void StdConsole::flush() {
   const std::size_t length = outputLength_.load(std::memory_order_acquire);
   std::size_t done = outputDone_.load(std::memory_order_acquire);
   while (done < length) {
-    // Counted as passed on before the write: a signal comes when the write returns, and
-    // its handler must not write the same bytes again.
-    outputDone_.store(length, std::memory_order_release);
+    // The bytes being written count as passed on before the write: a signal handler
+    // that comes while it runs, or as it returns, must not write them again. When a
+    // handler has passed some on first, `done` is moved past them instead.
+    if (!outputDone_.compare_exchange_strong(done, length, std::memory_order_acq_rel)) continue;
     const ssize_t written = ::write(STDOUT_FILENO, output_.data() + done, length - done);
-    if (written <= 0) {
-      outputDone_.store(done, std::memory_order_release);
-      if (written < 0 && errno == EINTR) continue;
-      break;
-    }
-    done += static_cast<std::size_t>(written);
+    const int error = written > 0 ? 0 : errno;
+    if (written > 0) done += static_cast<std::size_t>(written);
     outputDone_.store(done, std::memory_order_release);
+    if (written <= 0) awaitOutputOrEnd(written == 0 ? EIO : error);
   }
   // The length first: in between, a signal handler finds nothing to write.
   outputLength_.store(0, std::memory_order_release);
   outputDone_.store(0, std::memory_order_release);
 }
 
-void StdConsole::writeOutAtOnce() {
-  const StdConsole* console = programConsole.load();
+void StdConsole::passOnUnbuffered(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (written > 0) {
+      text.remove_prefix(static_cast<std::size_t>(written));
+    } else {
+      awaitOutputOrEnd(written == 0 ? EIO : errno);
+    }
+  }
+}
+
+void StdConsole::passOnAtOnce() {
+  StdConsole* console = programConsole.load();
   if (console == nullptr) return;
   const std::size_t length = console->outputLength_.load(std::memory_order_acquire);
   std::size_t done = console->outputDone_.load(std::memory_order_acquire);
@@ -86,6 +108,7 @@ void StdConsole::writeOutAtOnce() {
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return;
     done += static_cast<std::size_t>(written);
+    console->outputDone_.store(done, std::memory_order_release);
   }
 }
 

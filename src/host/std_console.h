@@ -22,7 +22,8 @@ class StdConsole : public Console {
   StdConsole(const StdConsole&) = delete;
   StdConsole& operator=(const StdConsole&) = delete;
 
-  // Output collects in a buffer; on a terminal each completed line is passed on.
+  // Output collects in a buffer; on a terminal each completed line is passed on. A
+  // standard output that refuses it ends the program (endOnOutputError).
   void write(std::string_view text) override;
   void flush() override;
   // Input bytes as they come; 26 at the end of input. Output is flushed first.
@@ -42,14 +43,17 @@ class StdConsole : public Console {
   // drawn on that terminal now would wipe it.
   bool midLine() const { return lineBuffered_ && !atLineStart_; }
 
-  // Writes out what the console of the program still holds, from inside a signal
-  // handler as the program ends at once: write(2) and poll(2) alone, waiting at most a
-  // moment for a reader of standard output that does not read.
-  static void writeOutAtOnce();
+  // Passes on what the console of the program holds, from inside a signal handler: before
+  // the handler's own message, and as the program ends at once. write(2) and poll(2)
+  // alone, waiting at most a moment for a reader of standard output that does not read;
+  // what it passes on counts as passed on, so that the console never writes it again.
+  static void passOnAtOnce();
 
   static constexpr std::size_t outputLimit = 64 * 1024;  // output held before it is passed on
 
  private:
+  // Writes text too long for the buffer straight to standard output.
+  void passOnUnbuffered(std::string_view text);
   bool fillInput();
   bool awaitInput();
   void keep(std::string_view text);

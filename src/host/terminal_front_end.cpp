@@ -10,27 +10,16 @@
 namespace tarnwell {
 
 void TerminalFrontEnd::showHostErrorBox(std::string_view message) {
-  console_.flush();
-  meter_.hide();
-  writeAll(STDERR_FILENO, std::string(hostErrorPrefix) + std::string(message) + '\n');
+  writeError(std::string(hostErrorPrefix) + std::string(message) + '\n');
 }
 
 void TerminalFrontEnd::showMissingEntry(std::string_view entry) {
-  meter_.hide();
-  writeAll(STDERR_FILENO, "tarnwell: " + missingEntryMessage(entry) + '\n');
+  writeError("tarnwell: " + missingEntryMessage(entry) + '\n');
 }
 
-void TerminalFrontEnd::showNote(std::string_view note) {
-  console_.flush();
-  meter_.hide();
-  writeAll(STDERR_FILENO, std::string(note) + '\n');
-}
+void TerminalFrontEnd::showNote(std::string_view note) { writeError(std::string(note) + '\n'); }
 
-void TerminalFrontEnd::showDiagnostic(const ScriptDiagnostic& diagnostic) {
-  console_.flush();
-  meter_.hide();
-  writeAll(STDERR_FILENO, formatDiagnostic(diagnostic));
-}
+void TerminalFrontEnd::showDiagnostic(const ScriptDiagnostic& diagnostic) { writeError(formatDiagnostic(diagnostic)); }
 
 // The meter's line would wipe a line of the console's that is not ended yet; it waits
 // until the console is at the start of a line again.
@@ -38,6 +27,14 @@ void TerminalFrontEnd::showProgress(int percent) {
   if (console_.midLine() || !meter_.wantsToShow(percent)) return;
   console_.flush();
   meter_.show(percent);
+}
+
+// The console's output comes first, so that standard output and error written to one
+// file (a log) show what happened in the order it happened.
+void TerminalFrontEnd::writeError(std::string_view text) {
+  console_.flush();
+  meter_.hide();
+  writeAll(STDERR_FILENO, text);
 }
 
 }  // namespace tarnwell

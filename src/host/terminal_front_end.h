@@ -16,18 +16,20 @@ class TerminalFrontEnd : public HostFrontEnd, public DiagnosticSink {
  public:
   TerminalFrontEnd(StdConsole& console, ProgressMeter& meter) : console_(console), meter_(meter) {}
 
-  // Prints "Tarnwell Error: " and the message on standard error, after the console's
-  // output.
+  // Each message goes to standard error after the console's output so far.
+  // Prints "Tarnwell Error: " and the message.
   void showHostErrorBox(std::string_view message) override;
-  // Prints the note on standard error, after the console's output.
+  // Prints the note.
   void showNote(std::string_view note) override;
   void showProgress(int percent) override;
-  // Prints "tarnwell: no such file or directory: NAME" on standard error.
+  // Prints "tarnwell: no such file or directory: NAME".
   void showMissingEntry(std::string_view entry) override;
-  // Prints the diagnostic on standard error, after the console's output (the report).
+  // Prints the diagnostic (the console holds the report).
   void showDiagnostic(const ScriptDiagnostic& diagnostic) override;
 
  private:
+  void writeError(std::string_view text);
+
   StdConsole& console_;   // flushed first, so that messages come in order
   ProgressMeter& meter_;  // the progress line on standard error
 };

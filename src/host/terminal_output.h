@@ -4,8 +4,9 @@
 
 namespace tarnwell {
 
-// Writes all of `text` to `descriptor`, retrying after interrupts; gives up quietly
-// when the descriptor cannot take it (a closed pipe, a full disk). Async-signal-safe.
-void writeAll(int descriptor, std::string_view text);
+// Writes all of `text` to `descriptor`, retrying after interrupts; gives up when the
+// descriptor cannot take it (a closed pipe, a full disk): false, with errno telling why.
+// Async-signal-safe.
+bool writeAll(int descriptor, std::string_view text);
 
 }  // namespace tarnwell

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <string>
+#include <string_view>
 #include <algorithm>
 #include <utility>
 
@@ -76,8 +77,10 @@ std::uint16_t TextFile::reset() { return open(O_RDONLY, State::Reading); }
 
 std::uint16_t TextFile::rewrite() { return open(O_WRONLY | O_CREAT | O_TRUNC, State::Writing); }
 
+// Opened to append, so that each write lands at the end the file has then: text that
+// another writer (another run, a shell's >>) appends meanwhile is never overwritten.
 std::uint16_t TextFile::append() {
-  const std::uint16_t code = open(O_RDWR, State::Writing);
+  const std::uint16_t code = open(O_RDWR | O_APPEND, State::Writing);
   // Opened, even after a fault of the file closed before: writing starts at the end.
   if (descriptor_ < 0) return code;
   const std::uint16_t dropFault = dropFinalCtrlZ();
@@ -147,7 +150,7 @@ std::uint16_t TextFile::closeDescriptor() {
   const bool wasWriting = state_ == State::Writing;
   bool written = true;
   if (wasWriting) {
-    written = writeOut();
+    written = writeOut(WrittenOut::All);
     leaveOpenFiles();
   }
   // A file system may report a failed write only when the file is closed.
@@ -166,7 +169,6 @@ std::uint16_t TextFile::dropFinalCtrlZ() {
   if (::pread(descriptor_, &last, 1, status.st_size - 1) == 1 && last == endOfInput) {
     if (ftruncate(descriptor_, status.st_size - 1) != 0) return ioWriteFault;
   }
-  ::lseek(descriptor_, 0, SEEK_END);
   return 0;
 }
 
@@ -177,16 +179,25 @@ std::uint16_t TextFile::writeThrough(std::string_view text) {
     std::memcpy(buffer_.get() + held, text.data(), piece);
     held_.store(held + piece, std::memory_order_release);
     text.remove_prefix(piece);
-    if (held + piece == bufferSize && !writeOut()) return ioWriteFault;
+    if (held + piece == bufferSize && !writeOut(WrittenOut::WholeLines)) return ioWriteFault;
   }
   return 0;
 }
 
-bool TextFile::writeOut() {
+bool TextFile::writeOut(WrittenOut part) {
   const SignalsHeld held;
-  const bool written = writeBytes(descriptor_, buffer_.get(), held_.load(std::memory_order_relaxed));
+  const std::size_t size = held_.load(std::memory_order_relaxed);
+  std::size_t whole = size;
+  if (part == WrittenOut::WholeLines) {
+    const std::size_t lastEnd = std::string_view(buffer_.get(), size).rfind('\n');
+    if (lastEnd != std::string_view::npos) whole = lastEnd + 1;
+  }
   // What the file did not take is dropped, as a full disk drops it: the fault is kept.
-  held_.store(0, std::memory_order_release);
+  // Otherwise the start of a line waits in the buffer for the rest of it.
+  const bool written = writeBytes(descriptor_, buffer_.get(), whole);
+  const std::size_t kept = written ? size - whole : 0;
+  std::memmove(buffer_.get(), buffer_.get() + whole, kept);
+  held_.store(kept, std::memory_order_release);
   return written;
 }
 

@@ -61,7 +61,8 @@ class TextFile final : public CharacterSource {
   std::uint16_t reset();
   // Creates the file, or empties an existing one, for writing.
   std::uint16_t rewrite();
-  // Opens an existing file for writing after its end, dropping one final Ctrl-Z.
+  // Opens an existing file for writing after its end, dropping one final Ctrl-Z; every
+  // write goes to the end the file has then.
   std::uint16_t append();
   // Writes out what is buffered and closes the file; 103 when it was not open.
   std::uint16_t close();
@@ -117,8 +118,13 @@ class TextFile final : public CharacterSource {
   // Writes text that does not fit in the rest of the buffer, writing the buffer out as
   // it fills.
   std::uint16_t writeThrough(std::string_view text);
-  // Writes out the buffer; false when the file did not take all of it.
-  bool writeOut();
+  // How much of the buffer a write-out takes: all of it, or its whole lines, so that
+  // each write(2) of a full buffer ends at a line end and another program appending to
+  // the same file never gets a line of its own into the middle of one of ours (a line
+  // longer than the buffer is the exception).
+  enum class WrittenOut : bool { All, WholeLines };
+  // Writes out the buffer, or its whole lines; false when the file did not take them.
+  bool writeOut(WrittenOut part);
   // Reads the next block of a file open for reading; false at its end or on a fault.
   bool fill();
 

@@ -1,5 +1,6 @@
 // What the real program does to files: ERASECURRENT where the tree's paths are longer
-// than the system resolves at once, and a dry run, which deletes and starts nothing.
+// than the system resolves at once, a dry run, which deletes and starts nothing, and
+// text files that two runs append to at once.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,6 +99,53 @@ TEST(DryRun, EraseAndExecTellWhatTheyWouldDoAndTextFilesAreWritten) {
   // Had sh been started, it would have made the file by the time the run has ended.
   usleep(200 * 1000);
   EXPECT_NE(access(tree.path("work/ran").c_str(), F_OK), 0);
+}
+
+// Starts the program with `words` in `directory`, with /dev/null on every standard stream.
+pid_t startQuietly(const std::vector<std::string>& words, const std::string& directory) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  const pid_t child = testing::startProgram(words, actions);
+  posix_spawn_file_actions_destroy(&actions);
+  return child;
+}
+
+// Two runs append 100,000 lines each to one file at the same time, both having opened
+// it before either writes: no line of either is lost or overwritten, and none is cut by
+// a line of the other.
+TEST(Append, TwoRunsAppendingToOneFileKeepEveryLine) {
+  const testing::TemporaryTree tree{"files/one.txt", "shared.log"};
+  constexpr int lineCount = 100000;
+  std::vector<pid_t> runs;
+  for (const std::string tag : {"a", "b"}) {
+    tree.add(tag + ".twl",
+             "PROCEDURE processFile\n  VAR log : TEXT; flag : TEXT; i : LONGINT; code : BYTE; ENDVAR\n"
+             "  assign(log, '" + tree.path("shared.log") + "')\n  code := append(log)\n"
+             "  assign(flag, '" + tree.path("ready-" + tag) + "')\n  code := rewrite(flag)\n  code := close(flag)\n"
+             "  assign(flag, '" + tree.path("go") + "')\n  WHILE (reset(flag) <> 0) WEND\n  code := close(flag)\n"
+             "  FOR i := 1 TO " + std::to_string(lineCount) + "\n    WRITELN(log, '" + tag + "', i)\n  ENDFOR\nENDPROC\n");
+    runs.push_back(startQuietly({tree.path(tag + ".twl")}, tree.path("files")));
+  }
+  for (const char* ready : {"ready-a", "ready-b"}) {
+    for (int tries = 0; tries < 10000 && access(tree.path(ready).c_str(), F_OK) != 0; ++tries) usleep(1000);
+  }
+  tree.add("go");
+  for (const pid_t run : runs) EXPECT_EQ(testing::waitForExit(run), 0);
+  // Each run's lines, in its own order: the tag and the number in the standard form.
+  std::map<char, int> next{{'a', 1}, {'b', 1}};
+  std::ifstream shared(tree.path("shared.log"));
+  for (std::string line; std::getline(shared, line);) {
+    char number[32];
+    const char tag = line.empty() ? '?' : line[0];
+    std::snprintf(number, sizeof number, "% .10E", static_cast<double>(next[tag]++));
+    ASSERT_EQ(line, tag + std::string(number));
+  }
+  EXPECT_EQ(next['a'], lineCount + 1);
+  EXPECT_EQ(next['b'], lineCount + 1);
 }
 
 }  // namespace

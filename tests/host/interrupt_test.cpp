@@ -1,12 +1,17 @@
 // Ctrl-C of the tarnwell program, sent by process id to the real program: during the
-// collection, during a hook, while a console read waits, and a second time.
+// collection, during a hook, while a console read waits, and a second time; and the
+// signals that end it at once (SIGTERM, SIGHUP, a broken pipe).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +43,28 @@ std::size_t occurrences(const std::string& text, std::string_view part) {
   std::size_t count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
+}
+
+// A hook that writes 200 lines to a text file it keeps open and `consoleLines` to the
+// console (standard output a pipe: 2000 lines are all held, more are passed on as the
+// console's buffer fills), makes the file "ready" and loops forever.
+std::string writeAndLoop(const testing::TemporaryTree& tree, int consoleLines) {
+  return "PROCEDURE processFile\n  VAR i : INTEGER; ready : TEXT; ENDVAR\n"
+         "  GLOBAL log : TEXT = '" + tree.path("log.txt") + "'; ENDVAR\n  i := rewrite(log)\n"
+         "  FOR i := 1 TO 200\n    WRITELN(log, 'line ', i)\n  ENDFOR\n"
+         "  FOR i := 1 TO " + std::to_string(consoleLines) + "\n    WRITELN('line ', i : 0)\n  ENDFOR\n"
+         "  assign(ready, '" + tree.path("ready") + "')\n  i := rewrite(ready)\n  close(ready)\n"
+         "  WHILE (1 = 1) WEND\nENDPROC\n";
+}
+
+// Every line of writeAndLoop's text file is on disk, the last one whole. A number in a
+// text file is always in the standard form.
+void expectLogWhole(const testing::TemporaryTree& tree) {
+  std::ifstream log(tree.path("log.txt"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 200u);
+  EXPECT_EQ(lines.back(), "line  2.0000000000E+02");
 }
 
 // Every entry names nothing, so the collection writes a warning for each: many more
@@ -133,12 +160,7 @@ TEST(Interrupt, SecondInterruptKeepsWhatWasWrittenToOpenFiles) {
   looping.readUntil("User Abort\r\n");
   looping.interrupt();
   EXPECT_EQ(looping.finish(), 130);
-  std::ifstream log(tree.path("log.txt"));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(log, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 200u);
-  // A number in a text file is always in the standard form.
-  EXPECT_EQ(lines.back(), "line  2.0000000000E+02");
+  expectLogWhole(tree);
 }
 
 // The same for the console when standard output is a pipe, where output collects until
@@ -159,6 +181,64 @@ TEST(Interrupt, SecondInterruptKeepsWhatWasWrittenToThePipedConsole) {
   std::string expected = "Collected 1 files to process.\n";
   for (int line = 1; line <= 2000; ++line) expected += "line " + std::to_string(line) + "\n";
   EXPECT_EQ(looping.outputText, expected);
+}
+
+// SIGTERM and SIGHUP end the program as a second Ctrl-C does, but with their own exit
+// status: every line written to the open text file and to the console is written out.
+TEST(EndingSignals, WriteOutOpenFilesAndTheConsoleFirst) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    const testing::TemporaryTree tree{"files/one.txt"};
+    tree.add("keep.twl", writeAndLoop(tree, 2000));
+    testing::ProgramProcess looping({tree.path("keep.twl")}, tree.path("files"));
+    for (int tries = 0; tries < 10000 && !std::filesystem::exists(tree.path("ready")); ++tries) usleep(1000);
+    looping.sendSignal(signal);
+    EXPECT_EQ(looping.finish(), 128 + signal) << strsignal(signal);
+    std::string expected = "Collected 1 files to process.\n";
+    for (int line = 1; line <= 2000; ++line) expected += "line " + std::to_string(line) + "\n";
+    EXPECT_EQ(looping.outputText, expected) << strsignal(signal);
+    EXPECT_EQ(looping.errorText, "") << strsignal(signal);
+    expectLogWhole(tree);
+  }
+}
+
+// A reader of standard output that has gone (`| head -1`) ends the run quietly, as a
+// broken pipe ends a program, once the open text file is written out whole.
+TEST(EndingSignals, ABrokenPipeEndsTheRunQuietlyWithOpenFilesWrittenOut) {
+  const testing::TemporaryTree tree{"files/one.txt"};
+  tree.add("keep.twl", writeAndLoop(tree, 20000));
+  testing::ProgramProcess writing({tree.path("keep.twl")}, tree.path("files"));
+  writing.closeOutput();
+  EXPECT_EQ(writing.finish(), 128 + SIGPIPE);
+  EXPECT_EQ(writing.errorText, "");
+  expectLogWhole(tree);
+}
+
+// Standard output and error in one file (`> log 2>&1`): "User Abort" comes after the
+// console's lines written before it, although they were still held in the console.
+TEST(Interrupt, OneLogShowsUserAbortAfterTheLinesBeforeIt) {
+  const testing::TemporaryTree tree{"files/one.txt"};
+  tree.add("wait.twl",
+           "PROCEDURE processFile\n  VAR f : TEXT; ENDVAR\n  WRITELN('before')\n"
+           "  assign(f, '" + tree.path("ready") + "')\n  rewrite(f)\n  close(f)\n"
+           "  assign(f, '" + tree.path("go") + "')\n  WHILE (reset(f) <> 0) WEND\n  close(f)\n"
+           "  WRITELN('after')\nENDPROC\n");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, tree.path("log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addchdir_np(&actions, tree.path("files").c_str());
+  const pid_t child = testing::startProgram({tree.path("wait.twl")}, actions);
+  posix_spawn_file_actions_destroy(&actions);
+  for (int tries = 0; tries < 10000 && !std::filesystem::exists(tree.path("ready")); ++tries) usleep(1000);
+  kill(child, SIGINT);
+  ASSERT_TRUE(interruptDelivered(child));
+  tree.add("go");
+  EXPECT_EQ(testing::waitForExit(child), 130);
+  std::ifstream log(tree.path("log"));
+  std::ostringstream shown;
+  shown << log.rdbuf();
+  EXPECT_EQ(shown.str(), "Collected 1 files to process.\nbefore\n" + userAbortLine + "after\n");
 }
 
 // The shipped cleanbak.twl on a terminal: Ctrl-C at its first question deletes nothing,

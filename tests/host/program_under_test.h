@@ -33,16 +33,27 @@ inline std::string programPath() {
 }
 
 // Starts the program with `words` as its arguments and `actions` setting up its
-// descriptors; gives its process id, or -1 when it could not be started.
+// descriptors; gives its process id, or -1 when it could not be started. The signals
+// the tests send are handled by default in the program, also when the tests were
+// started ignoring them (a background job ignores SIGINT, nohup SIGHUP), since the
+// program keeps a signal ignored that it was started ignoring.
 inline pid_t startProgram(const std::vector<std::string>& words, const posix_spawn_file_actions_t& actions) {
   std::vector<std::string> all{programPath()};
   all.insert(all.end(), words.begin(), words.end());
   std::vector<char*> arguments;
   for (std::string& word : all) arguments.push_back(word.data());
   arguments.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t byDefault;
+  sigemptyset(&byDefault);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&byDefault, signal);
+  posix_spawnattr_setsigdefault(&attributes, &byDefault);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t child = -1;
-  if (posix_spawn(&child, arguments[0], &actions, nullptr, arguments.data(), environ) != 0) return -1;
-  return child;
+  const int error = posix_spawn(&child, arguments[0], &actions, &attributes, arguments.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  return error == 0 ? child : -1;
 }
 
 // Waits up to ten seconds for the started program to end; gives its exit code (128 and
@@ -97,10 +108,16 @@ class ProgramProcess {
     if (input_ >= 0) close(input_);
     input_ = -1;
   }
-  // Only ever the started program: kill(-1) would interrupt every process of the user.
-  void interrupt() {
-    if (pid_ > 0) kill(pid_, SIGINT);
+  // Closes the reading end of standard output, as a reader that has had enough does.
+  void closeOutput() {
+    if (output_ >= 0) close(output_);
+    output_ = -1;
   }
+  // Only ever the started program: kill(-1) would signal every process of the user.
+  void sendSignal(int number) {
+    if (pid_ > 0) kill(pid_, number);
+  }
+  void interrupt() { sendSignal(SIGINT); }
   pid_t pid() const { return pid_; }
   // Reads both streams until standard output (or error) holds `text`, or nothing more
   // comes for ten seconds; gives all of that stream read so far.
