@@ -1,9 +1,6 @@
 #include "host/host_run.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "engine/words.h"
 #include "host/paths.h"
@@ -27,13 +24,6 @@ std::size_t optionStart(std::string_view text) {
 std::string_view trimmedRight(std::string_view text) {
   const std::size_t last = text.find_last_not_of(blanks);
   return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
-}
-
-// True when nothing of that path exists; an unreadable directory on the way does not
-// count, since the entry may well be right.
-bool namesNothing(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 constexpr std::array<std::string_view, 5> hookNameList{

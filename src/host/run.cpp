@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <exception>
@@ -25,24 +24,21 @@ std::string withCommandExtension(const std::string& name) {
   return name + ".twl";
 }
 
-// A directory is never a command file, whatever its name.
-bool isCommandFileCandidate(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
-}
-
 // The file of `directory` (empty for the current one, else ending in "/") named
 // `fileName`: the exact name, else the first in byte order of the names that differ
-// from it only in the case of their letters. Empty when there is none.
+// from it only in the case of their letters. Empty when there is none. A name that is
+// there but cannot be read (a directory, a file without read permission) is taken all
+// the same: loading it then reports that it cannot be read, where "not found" would
+// send the user looking for a file that is there.
 std::string commandFileIn(const std::string& directory, const std::string& fileName) {
-  if (isCommandFileCandidate(directory + fileName)) return directory + fileName;
+  if (!namesNothing(directory + fileName)) return directory + fileName;
   const DirectoryStream handle(opendir(directory.empty() ? "." : directory.c_str()));
   if (!handle) return {};
   std::string found;
   while (const dirent* entry = readdir(handle.get())) {
     const std::string candidate = entry->d_name;
     if (strcasecmp(candidate.c_str(), fileName.c_str()) != 0) continue;
-    if ((found.empty() || candidate < found) && isCommandFileCandidate(directory + candidate)) found = candidate;
+    if ((found.empty() || candidate < found) && !namesNothing(directory + candidate)) found = candidate;
   }
   return found.empty() ? std::string() : directory + found;
 }

@@ -4,7 +4,9 @@
 #include "host/command_line.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,36 @@ TEST(TarnwellProgram, ExitCodesAndMessages) {
   EXPECT_TRUE(missing.errorText.starts_with("Tarnwell Error: Command File missing not found! (looked for "
                                             "missing.twl in " + tree.root() + ", " + programFolder + ", "))
       << missing.errorText;
+}
+
+// A command file that is there but cannot be read is the loader's error, whichever
+// lookup found it: a run reports it on the console, line 0, offset 0, and --check as a
+// problem. "not found" is for a name that is nowhere.
+void expectUnreadable(const testing::TemporaryTree& tree, const std::string& name, const std::string& path) {
+  for (const std::vector<std::string>& words : {std::vector<std::string>{name, "empty"}, {"--check", name}}) {
+    testing::ProgramProcess process(words, tree.root());
+    SCOPED_TRACE(words[0] + " " + words[1]);
+    EXPECT_EQ(process.finish(), 100);
+    EXPECT_EQ(process.outputText, words[0] == "--check" ? ""
+                                                        : "Interpreter Error on line 0 offset 0\n"
+                                                          "Error recieved : Error Reading File : " + path + "\n");
+    EXPECT_EQ(process.errorText, path + ": Error Reading File : " + path + "\n");
+  }
+}
+
+TEST(TarnwellProgram, ADirectoryAsCommandFileCannotBeRead) {
+  const testing::TemporaryTree tree{"folder.twl/", "empty/"};
+  expectUnreadable(tree, "folder", "folder.twl");
+  expectUnreadable(tree, "FOLDER.twl", "folder.twl");
+}
+
+TEST(TarnwellProgram, ACommandFileWithoutReadPermissionCannotBeRead) {
+  if (geteuid() == 0) GTEST_SKIP() << "every file is readable for root";
+  const testing::TemporaryTree tree{"empty/"};
+  tree.add("locked.twl", "PROCEDURE processFile\nENDPROC\n");
+  std::filesystem::permissions(tree.path("locked.twl"), std::filesystem::perms::none);
+  expectUnreadable(tree, "locked", "locked.twl");
+  expectUnreadable(tree, "Locked", "locked.twl");
 }
 
 TEST(TarnwellProgram, CheckReportsEveryProblemWithoutRunning) {
