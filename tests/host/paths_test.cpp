@@ -81,7 +81,7 @@ TEST(PathHelpers, ExistenceAndDirectories) {
 }
 
 // In each place the exact name wins; else a name that differs only in case, the first
-// in byte order. A directory of that name is no command file.
+// in byte order.
 TEST(CommandFileLookup, ExactNameFirstThenOtherCase) {
   const testing::TemporaryTree tree{"exact/pick.twl", "exact/PICK.twl", "case/Pick.TWL", "case/PICK.TWL",
                                     "folder/pick.twl/", "folder/Pick.twl", "dotted/Notes.Cmd"};
@@ -90,7 +90,9 @@ TEST(CommandFileLookup, ExactNameFirstThenOtherCase) {
     std::string found;
   } cases[] = {
       {"exact/pick", "exact/pick.twl"},   {"case/pick", "case/PICK.TWL"},
-      {"folder/pick", "folder/Pick.twl"}, {"dotted/notes.cmd", "dotted/Notes.Cmd"},
+      // The exact name is the command file even when it cannot be read, as a directory
+      // cannot: the run then says so rather than take another file.
+      {"folder/pick", "folder/pick.twl"}, {"dotted/notes.cmd", "dotted/Notes.Cmd"},
       {"case/none", ""},
   };
   for (const auto& test : cases) {
