@@ -15,6 +15,7 @@
 #include "host/terminal_front_end.h"
 #include "host/terminal_output.h"
 #include "tables/program_exit.h"
+#include "values/quoted_name.h"
 #include "values/text_file.h"
 
 namespace tarnwell {
@@ -272,7 +273,7 @@ int checkFromCommandLine(const CommandLineOptions& options) {
   if (!check) return toInt(ExitCode::HostError);
   for (const ScriptDiagnostic& problem : check->problems) frontEnd.showDiagnostic(problem);
   if (!check->complete) {
-    writeError(programName(ProgramKind::CommandLine) + ": the check of " + options.commandFile +
+    writeError(programName(ProgramKind::CommandLine) + ": the check of " + quotedName(options.commandFile) +
                " stopped before its end: the command file has too many ways through it to check in full");
   }
   return toInt(check->problems.empty() ? ExitCode::Success : ExitCode::ScriptError);
@@ -286,7 +287,7 @@ int startDesktopProgram(const CommandLineOptions& options) {
   }
   arguments.push_back(nullptr);
   execv(program.c_str(), arguments.data());
-  writeError(std::string(hostErrorPrefix) + "cannot start " + program + ": " + std::strerror(errno));
+  writeError(std::string(hostErrorPrefix) + "cannot start " + quotedName(program) + ": " + std::strerror(errno));
   return toInt(ExitCode::HostError);
 }
 
