@@ -12,7 +12,11 @@
 namespace tarnwell {
 
 // The absolute form of `path`: relative paths are taken from the current directory,
-// "." and ".." parts are resolved without asking the file system. A trailing "/" stays.
+// "." parts are dropped, and ".." takes back the part before it when that is a
+// directory; a symbolic link is followed first, since ".." leads out of where the link
+// leads, and after a part that is no directory ".." stays. The result names the file
+// that `path` names for the kernel, and nothing when `path` names nothing. Links
+// elsewhere stay as they are written. A trailing "/" stays.
 std::string expandPath(std::string_view path);
 
 // Everything up to and including the last "/" (empty when there is none).
