@@ -121,6 +121,7 @@ bool fileExists(const std::string& path) {
 }
 
 bool namesNothing(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return true;
   struct stat status {};
   return ::stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }

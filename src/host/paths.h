@@ -42,8 +42,9 @@ std::size_t extensionDot(std::string_view fileName);
 // True when the file system knows `path` (a file, a directory or anything else).
 bool fileExists(const std::string& path);
 
-// True when nothing of that path exists. A directory on the way that cannot be searched
-// does not count: the path may well name something there.
+// True when nothing of that path exists (a path that holds a NUL names nothing). A
+// directory on the way that cannot be searched does not count: the path may well name
+// something there.
 bool namesNothing(const std::string& path);
 
 // The directory of the running program, ending with "/"; empty if it cannot be told.

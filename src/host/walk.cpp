@@ -348,6 +348,8 @@ bool MaskMatcher::matches(const char* name) const {
 
 void walkFiles(std::string_view pathMask, const FileVisitor& visitor, Recursion recursion,
                const std::atomic<bool>* stop) {
+  // No file name holds a NUL: the system would read the name only up to it, another name.
+  if (pathMask.find('\0') != std::string_view::npos) return;
   const std::string spec = expandPath(pathMask);
   const std::string directory = directoryOf(spec);
   const std::string pattern = nameAndExtensionOf(spec);

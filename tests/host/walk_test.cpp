@@ -77,6 +77,9 @@ TEST_F(WalkTest, AMaskWithoutWildcardsNamesOneFile) {
   EXPECT_TRUE(walked(tree_, "B.TXT", Recursion::No).empty());
   EXPECT_EQ(walked(tree_, "c.txt", Recursion::Yes), std::vector<std::string>{"sub/c.txt"});
   EXPECT_TRUE(walked(tree_, "C.TXT", Recursion::Yes).empty());
+  // The system would take the name only up to the NUL: another name.
+  EXPECT_TRUE(walked(tree_, std::string("a.txt\0x", 7), Recursion::No).empty());
+  EXPECT_TRUE(walked(tree_, std::string("*.txt\0x", 7), Recursion::No).empty());
 }
 
 // A shell expands "*.log" into one entry per file: each such entry is looked up by its
