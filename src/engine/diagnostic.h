@@ -37,9 +37,9 @@ ScriptDiagnostic diagnosticAt(const ScriptText& script, std::string file, std::i
                               std::uint16_t column, std::string message);
 
 // The three lines of a diagnostic (one for a diagnostic without a line), each ended by a
-// line feed; the file is named as quotedName shows it. Before the caret stand as many characters as the line has before the
-// column, each a blank, or a tab where the line has one, so that it lines up with the
-// line printed as it is.
+// line feed; the file is named as quotedName shows it. Before the caret stand as many
+// characters as the line has before the column, each a blank, or a tab where the line
+// has one, so that it lines up with the line printed as it is.
 std::string formatDiagnostic(const ScriptDiagnostic& diagnostic);
 
 // Where the diagnostics of script errors go besides the console report. The command-line

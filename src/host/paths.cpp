@@ -45,8 +45,8 @@ void takeParentOf(std::vector<std::string>& parts) {
   parts.pop_back();
 }
 
-// The parts of an absolute path between its slashes, with "." dropped and ".." taking
-// back the part before it (never above the root).
+// The parts of an absolute path between its slashes, with "." dropped and ".." taken as
+// takeParentOf takes it (never above the root).
 std::vector<std::string> resolvedParts(std::string_view path) {
   std::vector<std::string> parts;
   std::size_t start = 0;
