@@ -86,7 +86,8 @@ CommandLineOptions forDesktopProgram(int argumentCount, char** arguments, int gu
 
 // The command file and the entries after the options; "/R" alone joins its entry. An
 // option word among them is a usage error rather than a mask that matches nothing,
-// unless "--" has ended the options.
+// unless "--" has ended the options. So is "/R" alone after an entry that ends with a
+// blank: the blanks before a /R go, and the entry would name another file.
 void takeOperands(int argumentCount, char** arguments, int first, CommandLineOptions& options) {
   bool optionsEnded = first > 1 && std::string_view(arguments[first - 1]) == "--";
   for (int index = first; index < argumentCount; ++index) {
@@ -105,6 +106,10 @@ void takeOperands(int argumentCount, char** arguments, int first, CommandLineOpt
       options.entries.emplace_back(word);
     } else if (options.entries.empty()) {
       failUsage(options, std::string(word) + " must follow the entry it makes recursive");
+      return;
+    } else if (options.entries.back().ends_with(' ') || options.entries.back().ends_with('\t')) {
+      failUsage(options, std::string(word) + " cannot follow " + quotedName(options.entries.back()) +
+                             ": the blanks that end that name would go with it");
       return;
     } else {
       options.entries.back().append(" ").append(word);

@@ -37,6 +37,7 @@ TEST(CommandLine, OperandsBecomeCommandFileAndEntries) {
       {{"--", "-odd-name", "-e"}, "-odd-name", {"-e"}},
       {{"-q", "count", "--", "-x", "/R", "--"}, "count", {"-x /R", "--"}},
       {{"count", "a", "--", "--help"}, "count", {"a", "--help"}},
+      {{"count", " lead", "/R", "trail "}, "count", {" lead /R", "trail "}},
   };
   for (const auto& test : cases) {
     const CommandLineOptions options = parse(test.words);
@@ -54,7 +55,7 @@ TEST(CommandLine, OptionsAndUsageErrors) {
   // An option word among the entries would otherwise be a mask that matches nothing.
   for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
            {"--bogus"}, {"count", "/R"}, {"count", "-r"}, {"count", "src", "--recursive"},
-           {"count", "src", "/R", "-x"}, {"count", "-q"}, {"--gui"}}) {
+           {"count", "src", "/R", "-x"}, {"count", "-q"}, {"--gui"}, {"count", "trail ", "/R"}}) {
     const ProgramKind program = words[0] == "--gui" ? ProgramKind::Desktop : ProgramKind::CommandLine;
     const CommandLineOptions options = parse(words, program);
     EXPECT_EQ(options.action, CommandAction::UsageError) << words.back();
@@ -72,6 +73,8 @@ TEST(CommandLine, OptionsAndUsageErrors) {
   EXPECT_EQ(desktop.countReport, CountReport::LeftOut);
   EXPECT_EQ(desktop.entries, (std::vector<std::string>{"src /R"}));
   EXPECT_EQ(parse({"--screenshot"}, ProgramKind::Desktop).error, "option --screenshot needs an argument");
+  EXPECT_EQ(parse({"count", "trail\t", "/r"}).error,
+            "/r cannot follow 'trail'$'\\t': the blanks that end that name would go with it");
   EXPECT_EQ(parse({"-xq"}).error, "unknown option -x");
   EXPECT_EQ(parse({"-qx"}).error, "unknown option -x");
 }
