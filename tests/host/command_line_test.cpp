@@ -156,6 +156,11 @@ TEST(TarnwellProgram, ACommandFileWithoutReadPermissionCannotBeRead) {
   std::filesystem::permissions(tree.path("locked.twl"), std::filesystem::perms::none);
   expectUnreadable(tree, "locked", "locked.twl");
   expectUnreadable(tree, "Locked", "locked.twl");
+  // Behind a directory that cannot be searched the file may well be there.
+  tree.add("closed/inner.twl", "PROCEDURE processFile\nENDPROC\n");
+  std::filesystem::permissions(tree.path("closed"), std::filesystem::perms::none);
+  expectUnreadable(tree, "closed/inner", "closed/inner.twl");
+  std::filesystem::permissions(tree.path("closed"), std::filesystem::perms::owner_all);
 }
 
 TEST(TarnwellProgram, CheckReportsEveryProblemWithoutRunning) {
