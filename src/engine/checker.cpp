@@ -13,6 +13,7 @@
 #include "engine/reserved_words.h"
 #include "engine/words.h"
 #include "tables/table_walk.h"
+#include "values/quoted_name.h"
 
 namespace tarnwell {
 
@@ -271,7 +272,7 @@ CommandFileCheck checkCommandFile(const std::string& path, const CheckHost& host
   if (!readCommandFile(path, contents)) {
     CommandFileCheck unreadable;
     unreadable.readable = false;
-    unreadable.problems.push_back({path, 0, 1, "Error Reading File : " + path, {}});
+    unreadable.problems.push_back({path, 0, 1, unreadableFileMessage(quotedName(path)), {}});
     return unreadable;
   }
   return checkCommandText(contents, path, host);

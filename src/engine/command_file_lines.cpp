@@ -27,6 +27,8 @@ bool readCommandFile(const std::string& path, std::string& contents) {
   return !file.bad();
 }
 
+std::string unreadableFileMessage(std::string_view path) { return "Error Reading File : " + std::string(path); }
+
 bool takeLine(std::string_view contents, std::size_t& offset, std::string_view& line) {
   if (offset >= contents.size() || contents[offset] == endOfFileMark) return false;
   std::size_t end = contents.find_first_of(std::string_view("\n\x1a", 2), offset);

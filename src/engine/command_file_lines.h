@@ -13,6 +13,9 @@ namespace tarnwell {
 // (a directory is never a command file).
 bool readCommandFile(const std::string& path, std::string& contents);
 
+// The loader's message for a command file that cannot be read.
+std::string unreadableFileMessage(std::string_view path);
+
 // The next line of `contents` from `offset` (moved on behind it), without its line end
 // (LF or CR LF), cut to 255 characters; false when no line is left. A Ctrl-Z ends the
 // file, as it did for text files of the old platform.

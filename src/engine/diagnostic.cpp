@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/script_text.h"
+#include "values/quoted_name.h"
 
 namespace tarnwell {
 
@@ -18,7 +19,7 @@ ScriptDiagnostic diagnosticAt(const ScriptText& script, std::string file, std::i
 }
 
 std::string formatDiagnostic(const ScriptDiagnostic& diagnostic) {
-  std::string text = diagnostic.file + ":";
+  std::string text = quotedName(diagnostic.file) + ":";
   if (diagnostic.line == 0) return text + " " + diagnostic.message + "\n";
   text += std::to_string(diagnostic.line) + ":" + std::to_string(diagnostic.column) + ": " + diagnostic.message + "\n";
   text += diagnostic.sourceLine + "\n";

@@ -22,7 +22,7 @@ struct ScriptDiagnostic {
   std::string file;          // the command file, as the user can open it
   std::int32_t line = 0;     // 1 for the first line; 0 when no line of the file applies
   std::uint16_t column = 1;  // 1-based column of the line
-  std::string message;       // the message, as the console report gives it
+  std::string message;       // the message, as the console report gives it (names in it quoted)
   std::string sourceLine;    // the text of that line
 };
 
@@ -37,9 +37,9 @@ ScriptDiagnostic diagnosticAt(const ScriptText& script, std::string file, std::i
                               std::uint16_t column, std::string message);
 
 // The three lines of a diagnostic (one for a diagnostic without a line), each ended by a
-// line feed. Before the caret stand as many characters as the line has before the
-// column, each a blank, or a tab where the line has one, so that it lines up with the
-// line printed as it is.
+// line feed; the file is named as quotedName shows it. Before the caret stand as many
+// characters as the line has before the column, each a blank, or a tab where the line
+// has one, so that it lines up with the line printed as it is.
 std::string formatDiagnostic(const ScriptDiagnostic& diagnostic);
 
 // Where the diagnostics of script errors go besides the console report. The command-line

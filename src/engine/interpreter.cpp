@@ -81,7 +81,7 @@ void Interpreter::closeTextVariable(Variable& variable) {
   if (file.state() == TextFile::State::Writing && file.close() != 0) noteUnwrittenFile(file.name());
 }
 
-void Interpreter::reportError(std::string_view message) {
+void Interpreter::reportError(std::string_view message, std::string_view diagnosticMessage) {
   if (!errorFlag_) {
     errorFlag_ = true;
     std::string report = "Interpreter Error on line " + std::to_string(lineNumber_) + " offset " +
@@ -93,7 +93,8 @@ void Interpreter::reportError(std::string_view message) {
     program_.console.flush();
     if (program_.diagnostics != nullptr) {
       program_.diagnostics->showDiagnostic(
-          diagnosticAt(script_, commandFilePath_, lineNumber_, column_, std::string(message)));
+          diagnosticAt(script_, commandFilePath_, lineNumber_, column_,
+                       std::string(diagnosticMessage.empty() ? message : diagnosticMessage)));
     }
   }
   tokenCode_ = TokenCode::ErrorToken;

@@ -69,7 +69,9 @@ class Interpreter {
 
   void registerSystemProcedures();
   // Writes the two report lines to the console and ends the program with exit code 100.
-  [[noreturn]] void reportError(std::string_view message);
+  // The diagnostic on standard error tells `diagnosticMessage` when one is given: the
+  // message with the names in it quoted.
+  [[noreturn]] void reportError(std::string_view message, std::string_view diagnosticMessage = {});
   // Runs the routine `name` as the outermost activation.
   void callRoutine(std::string_view name);
   // Runs the system procedure whose PRC record is current.

@@ -2,6 +2,7 @@
 
 #include "engine/command_file_lines.h"
 #include "engine/interpreter.h"
+#include "values/quoted_name.h"
 
 namespace tarnwell {
 
@@ -27,7 +28,9 @@ void Interpreter::loadCommandFile(const std::string& path) {
   lineNumber_ = 0;
   column_ = 0;
   std::string contents;
-  if (!readCommandFile(path, contents)) reportError("Error Reading File : " + path);
+  if (!readCommandFile(path, contents)) {
+    reportError(unreadableFileMessage(path), unreadableFileMessage(quotedName(path)));
+  }
   std::size_t offset = 0;
   std::string_view line;
   while (takeLine(contents, offset, line)) {

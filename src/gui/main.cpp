@@ -31,7 +31,7 @@ void applyArguments(ProgramShell& shell, const tarnwell::CommandLineOptions& opt
   shell.setDryRun(options.dryRun);
   if (!options.commandFileGiven) return;
   shell.dialog().selectCommandFile(fromArgument(options.commandFile));
-  for (const std::string& entry : options.entries) shell.dialog().addEntry(fromArgument(entry));
+  for (const std::string& entry : options.entries) shell.dialog().addEntryBytes(entry);
 }
 
 // Runs the selected command file once, saves pictures of the dialog, the console window

@@ -48,6 +48,9 @@ constexpr int commandIconSize = 24;
 // The command file the dialog selects when it finds one of this name.
 constexpr auto preselectedCommandFile = "DIR.TWL";
 
+// The role of a file list item that holds the bytes of an entry from the command line.
+constexpr int entryBytesRole = Qt::UserRole;
+
 QRect toPixels(const QFontMetrics& metrics, int x, int y, int width, int height) {
   const int across = metrics.averageCharWidth();
   const int down = metrics.height();
@@ -133,19 +136,31 @@ void MainDialog::selectCommandFile(const QString& name) {
 }
 
 // Entries are kept in order without regard to case; an equal entry goes after the
-// entries already there.
-void MainDialog::addEntry(const QString& entry) {
+// entries already there. Gives the row it took.
+int MainDialog::insertEntry(const QString& entry) {
   QListWidget* list = ui_->fileList104;
   int row = 0;
   while (row < list->count() && QString::compare(list->item(row)->text(), entry, Qt::CaseInsensitive) <= 0)
     ++row;
   list->insertItem(row, entry);
+  return row;
 }
 
+void MainDialog::addEntry(const QString& entry) { insertEntry(entry); }
+
+void MainDialog::addEntryBytes(const std::string& entry) {
+  const QByteArray bytes = QByteArray::fromStdString(entry);
+  ui_->fileList104->item(insertEntry(QString::fromLocal8Bit(bytes)))->setData(entryBytesRole, bytes);
+}
+
+// An entry runs with the bytes it came with, when it came from the command line.
 std::vector<std::string> MainDialog::entries() const {
   std::vector<std::string> result;
-  for (int row = 0; row < ui_->fileList104->count(); ++row)
-    result.push_back(ui_->fileList104->item(row)->text().toStdString());
+  for (int row = 0; row < ui_->fileList104->count(); ++row) {
+    const QListWidgetItem* item = ui_->fileList104->item(row);
+    const QVariant bytes = item->data(entryBytesRole);
+    result.push_back(bytes.isValid() ? bytes.toByteArray().toStdString() : item->text().toStdString());
+  }
   return result;
 }
 

@@ -44,6 +44,9 @@ class MainDialog : public QDialog, public HostFrontEnd {
   void selectCommandFile(const QString& name);
   // Adds one entry to the file list, where the sorted order puts it.
   void addEntry(const QString& entry);
+  // Adds an entry as the command line gives it: shown as text, and run with its own
+  // bytes, since a name that is no valid UTF-8 has no text that turns back into them.
+  void addEntryBytes(const std::string& entry);
   bool isBusy() const { return busy_; }
   // The window of the help, once Help has been pressed; null before.
   HelpWindow* helpWindow() const { return helpWindow_.get(); }
@@ -74,6 +77,7 @@ class MainDialog : public QDialog, public HostFrontEnd {
  private:
   void placeControls();
   void fillCommandBox(const QStringList& commandDirectories);
+  int insertEntry(const QString& entry);
   std::vector<std::string> entries() const;
   void runGuarded(const std::string& name);
   void endProgram(int exitCode);

@@ -16,6 +16,7 @@
 #include "host/terminal_front_end.h"
 #include "host/terminal_output.h"
 #include "tables/program_exit.h"
+#include "values/quoted_name.h"
 
 namespace tarnwell {
 
@@ -79,7 +80,8 @@ CommandLineOptions forDesktopProgram(int argumentCount, char** arguments, int gu
 
 // The command file and the entries after the options; "/R" alone joins its entry. An
 // option word among them is a usage error rather than a mask that matches nothing,
-// unless "--" has ended the options.
+// unless "--" has ended the options. So is "/R" alone after an entry that ends with a
+// blank: the blanks before a /R go, and the entry would name another file.
 void takeOperands(int argumentCount, char** arguments, int first, CommandLineOptions& options) {
   bool optionsEnded = first > 1 && std::string_view(arguments[first - 1]) == "--";
   for (int index = first; index < argumentCount; ++index) {
@@ -98,6 +100,10 @@ void takeOperands(int argumentCount, char** arguments, int first, CommandLineOpt
       options.entries.emplace_back(word);
     } else if (options.entries.empty()) {
       failUsage(options, std::string(word) + " must follow the entry it makes recursive");
+      return;
+    } else if (options.entries.back().ends_with(' ') || options.entries.back().ends_with('\t')) {
+      failUsage(options, std::string(word) + " cannot follow " + quotedName(options.entries.back()) +
+                             ": the blanks that end that name would go with it");
       return;
     } else {
       options.entries.back().append(" ").append(word);
@@ -121,7 +127,8 @@ constexpr std::string_view sharedUsage =
     "is looked for as given, then in the program's directory, then in the installed\n"
     "data directory; a name that differs only in case is taken when none matches.\n"
     "An ENTRY is a mask (such as *.txt), a directory or a file, optionally followed\n"
-    "by /R to search its subdirectories too; each entry needs its own /R. Without\n"
+    "by /R to search its subdirectories too; each entry needs its own /R. Apart\n"
+    "from that /R, an entry is the name it names, blanks at its ends included. Without\n"
     "entries the mask *.* is used. An entry that names no file or directory gives a\n"
     "warning, and the run goes on.\n"
     "\n"
@@ -270,7 +277,7 @@ int checkFromCommandLine(const CommandLineOptions& options) {
   if (!check) return toInt(ExitCode::HostError);
   for (const ScriptDiagnostic& problem : check->problems) frontEnd.showDiagnostic(problem);
   if (!check->complete) {
-    writeError(programName(ProgramKind::CommandLine) + ": the check of " + options.commandFile +
+    writeError(programName(ProgramKind::CommandLine) + ": the check of " + quotedName(options.commandFile) +
                " stopped before its end: the command file has too many ways through it to check in full");
   }
   return toInt(check->problems.empty() ? ExitCode::Success : ExitCode::ScriptError);
@@ -284,7 +291,7 @@ int startDesktopProgram(const CommandLineOptions& options) {
   }
   arguments.push_back(nullptr);
   execv(program.c_str(), arguments.data());
-  writeError(std::string(hostErrorPrefix) + "cannot start " + program + ": " + std::strerror(errno));
+  writeError(std::string(hostErrorPrefix) + "cannot start " + quotedName(program) + ": " + std::strerror(errno));
   return toInt(ExitCode::HostError);
 }
 

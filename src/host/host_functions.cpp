@@ -13,6 +13,7 @@
 #include "host/host_run.h"
 #include "tables/program_exit.h"
 #include "values/file_system.h"
+#include "values/quoted_name.h"
 
 namespace tarnwell {
 
@@ -80,7 +81,7 @@ std::uint16_t eraseCollected(Run& run) {
   if ((file.attributes & readOnlyAttribute) != 0) return accessDenied;
   if (run.dryRun() == DryRun::Yes) {
     run.program().console.flush();
-    run.showNote("would delete " + run.currentPath());
+    run.showNote("would delete " + quotedName(run.currentPath()));
     return 0;
   }
   const CollectedDirectory directory = run.currentDirectory();
@@ -124,8 +125,9 @@ void exec(Run& run, NativeCall& call) {
   const std::string_view program = call.argument<StringValue>(0).view();
   const std::string_view parameters = call.argument<StringValue>(1).view();
   if (run.dryRun() == DryRun::Yes) {
-    std::string note = "would run " + std::string(program);
-    if (!parameters.empty()) note.append(" ").append(parameters);
+    // The words the program would be given, each as a shell would read it back.
+    std::string note = "would run " + quotedName(program);
+    for (const std::string& word : splitParameters(parameters)) note.append(" ").append(quotedName(word));
     run.showNote(note);
     call.giveByte(dryRunProgramCode);
     return;

@@ -1,9 +1,6 @@
 #include "host/host_run.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "engine/words.h"
 #include "host/paths.h"
@@ -14,26 +11,9 @@ namespace {
 
 constexpr std::string_view blanks = " \t";
 
-// The position of the first blank that is followed (after more blanks) by "/".
-std::size_t optionStart(std::string_view text) {
-  for (std::size_t blank = text.find_first_of(blanks); blank != std::string_view::npos;
-       blank = text.find_first_of(blanks, blank + 1)) {
-    const std::size_t word = text.find_first_not_of(blanks, blank);
-    if (word != std::string_view::npos && text[word] == '/') return blank;
-  }
-  return std::string_view::npos;
-}
-
 std::string_view trimmedRight(std::string_view text) {
   const std::size_t last = text.find_last_not_of(blanks);
   return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
-}
-
-// True when nothing of that path exists; an unreadable directory on the way does not
-// count, since the entry may well be right.
-bool namesNothing(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 constexpr std::array<std::string_view, 5> hookNameList{
@@ -54,16 +34,11 @@ HookSet::HookSet(Interpreter& interpreter) {
 bool isRecursionWord(std::string_view word) { return upperCase(word) == recursionWord; }
 
 MaskEntry splitEntry(std::string_view entry) {
-  const std::size_t first = entry.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  entry.remove_prefix(first);
-  const std::size_t option = optionStart(entry);
-  MaskEntry split{std::string(trimmedRight(entry.substr(0, option))), Recursion::No};
-  if (option == std::string_view::npos) return split;
-  std::string_view word = entry.substr(entry.find_first_not_of(blanks, option));
-  word = word.substr(0, word.find_first_of(blanks));
-  if (isRecursionWord(word)) split.recursion = Recursion::Yes;
-  return split;
+  const std::size_t blank = entry.find_last_of(blanks);
+  if (blank != std::string_view::npos && isRecursionWord(entry.substr(blank + 1))) {
+    return {std::string(trimmedRight(entry.substr(0, blank))), Recursion::Yes};
+  }
+  return {std::string(entry), Recursion::No};
 }
 
 Run::Run(ProgramState& program, HostState& state, HostFrontEnd& frontEnd)

@@ -26,17 +26,17 @@ namespace tarnwell {
 // An entry of the file list taken apart: the mask and whether it is recursive.
 struct MaskEntry {
   std::string mask;       // a mask, a directory or a file
-  Recursion recursion{};  // Yes when the entry's option word is /R
+  Recursion recursion{};  // Yes when the entry ends with the word /R
 };
 
 // The option word that makes an entry recursive, taken in any case.
 constexpr std::string_view recursionWord = "/R";
 bool isRecursionWord(std::string_view word);
 
-// Splits an entry into its mask and its option word. The mask runs from the first
-// non-blank up to the first blank that is followed by a word beginning with "/", so
-// that names with blanks stay whole; that word, taken in any case, makes the entry
-// recursive when it is "/R". Later words are ignored.
+// Splits an entry into its mask and whether it is recursive. The entry is the name it
+// names, byte for byte: blanks that begin or end it belong to the name, and so does
+// every other word in it. Only a last word "/R" (in any case) is taken off, with the
+// blanks before it, and makes the entry recursive.
 MaskEntry splitEntry(std::string_view entry);
 
 // The hook routines the host calls, in the order of a pass.

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -16,19 +17,47 @@ std::string currentDirectory() {
   return error ? std::string("/") : directory;
 }
 
-// The parts of an absolute path between its slashes, with "." dropped and ".." taking
-// back the part before it (never above the root).
-std::vector<std::string_view> resolvedParts(std::string_view path) {
-  std::vector<std::string_view> parts;
+// The absolute path of parts.
+std::string joined(const std::vector<std::string>& parts) {
+  std::string path;
+  for (const std::string& part : parts) path.append("/").append(part);
+  return path.empty() ? std::string("/") : path;
+}
+
+// Takes ".." after `parts` as the kernel does: from the directory they lead to. A
+// symbolic link leads elsewhere, so the parts become the path it leads to first; after
+// a part that is no directory (missing, a file, a link to nowhere) the ".." stays, and
+// the path names nothing, as it names nothing for the kernel. Dropping the part instead
+// would name a file the path does not name.
+void takeParentOf(std::vector<std::string>& parts) {
+  if (parts.empty()) return;
+  struct stat status {};
+  const std::string path = joined(parts);
+  if (parts.back() == ".." || ::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    parts.emplace_back("..");
+    return;
+  }
+  std::error_code error;
+  if (::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+    const std::filesystem::path target = std::filesystem::canonical(path, error);
+    if (!error) parts.assign(++target.begin(), target.end());
+  }
+  parts.pop_back();
+}
+
+// The parts of an absolute path between its slashes, with "." dropped and ".." taken as
+// takeParentOf takes it (never above the root).
+std::vector<std::string> resolvedParts(std::string_view path) {
+  std::vector<std::string> parts;
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = path.find('/', start);
     if (end == std::string_view::npos) end = path.size();
     std::string_view part = path.substr(start, end - start);
     if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
+      takeParentOf(parts);
     } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
+      parts.emplace_back(part);
     }
     start = end + 1;
   }
@@ -47,7 +76,7 @@ std::string expandPath(std::string_view path) {
   if (path.empty() || path.front() != '/') absolute = currentDirectory() + "/";
   absolute.append(path);
   std::string expanded;
-  for (std::string_view part : resolvedParts(absolute)) {
+  for (const std::string& part : resolvedParts(absolute)) {
     expanded += '/';
     expanded.append(part);
   }
@@ -89,6 +118,12 @@ std::string withTrailingSlash(std::string_view text) {
 bool fileExists(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0;
+}
+
+bool namesNothing(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return true;
+  struct stat status {};
+  return ::stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 std::string programDirectory() {

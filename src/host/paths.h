@@ -12,7 +12,11 @@
 namespace tarnwell {
 
 // The absolute form of `path`: relative paths are taken from the current directory,
-// "." and ".." parts are resolved without asking the file system. A trailing "/" stays.
+// "." parts are dropped, and ".." takes back the part before it when that is a
+// directory; a symbolic link is followed first, since ".." leads out of where the link
+// leads, and after a part that is no directory ".." stays. The result names the file
+// that `path` names for the kernel, and nothing when `path` names nothing. Links
+// elsewhere stay as they are written. A trailing "/" stays.
 std::string expandPath(std::string_view path);
 
 // Everything up to and including the last "/" (empty when there is none).
@@ -37,6 +41,11 @@ std::size_t extensionDot(std::string_view fileName);
 
 // True when the file system knows `path` (a file, a directory or anything else).
 bool fileExists(const std::string& path);
+
+// True when nothing of that path exists (a path that holds a NUL names nothing). A
+// directory on the way that cannot be searched does not count: the path may well name
+// something there.
+bool namesNothing(const std::string& path);
 
 // The directory of the running program, ending with "/"; empty if it cannot be told.
 std::string programDirectory();

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <exception>
@@ -14,6 +13,7 @@
 #include "host/host_run.h"
 #include "host/paths.h"
 #include "tables/program_exit.h"
+#include "values/quoted_name.h"
 
 namespace tarnwell {
 
@@ -25,24 +25,21 @@ std::string withCommandExtension(const std::string& name) {
   return name + ".twl";
 }
 
-// A directory is never a command file, whatever its name.
-bool isCommandFileCandidate(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
-}
-
 // The file of `directory` (empty for the current one, else ending in "/") named
 // `fileName`: the exact name, else the first in byte order of the names that differ
-// from it only in the case of their letters. Empty when there is none.
+// from it only in the case of their letters. Empty when there is none. A name that is
+// there but cannot be read (a directory, a file without read permission) is taken all
+// the same: loading it then reports that it cannot be read, where "not found" would
+// send the user looking for a file that is there.
 std::string commandFileIn(const std::string& directory, const std::string& fileName) {
-  if (isCommandFileCandidate(directory + fileName)) return directory + fileName;
+  if (!namesNothing(directory + fileName)) return directory + fileName;
   const DirectoryStream handle(opendir(directory.empty() ? "." : directory.c_str()));
   if (!handle) return {};
   std::string found;
   while (const dirent* entry = readdir(handle.get())) {
     const std::string candidate = entry->d_name;
     if (strcasecmp(candidate.c_str(), fileName.c_str()) != 0) continue;
-    if ((found.empty() || candidate < found) && isCommandFileCandidate(directory + candidate)) found = candidate;
+    if ((found.empty() || candidate < found) && !namesNothing(directory + candidate)) found = candidate;
   }
   return found.empty() ? std::string() : directory + found;
 }
@@ -53,8 +50,7 @@ ExitCode loadAndExecute(ProgramState& program, HostState& state, HostFrontEnd& f
                         const std::string& path, const std::vector<std::string>& entries) {
   Run run(program, state, frontEnd);
   if (!run.loadCommandFile(path).hasRoutine(hookName(Hook::ProcessFile))) {
-    showHostError(state, frontEnd,
-                  "Command File " + path + " does not include a processFile procedure!");
+    showHostError(state, frontEnd, missingProcessFileMessage(path));
     return ExitCode::HostError;
   }
   run.execute(entries);
@@ -81,7 +77,7 @@ RunOutcome runGuarded(ProgramState& program, HostState& state, HostFrontEnd& fro
 bool reportUnwrittenFiles(ProgramState& program, HostFrontEnd& frontEnd) {
   if (program.unwrittenFiles.empty()) return false;
   for (const std::string& name : program.unwrittenFiles) {
-    frontEnd.showHostErrorBox("Could not write out " + name + ": it was left open and is incomplete");
+    frontEnd.showHostErrorBox("Could not write out " + quotedName(name) + ": it was left open and is incomplete");
   }
   program.unwrittenFiles.clear();
   return true;
@@ -89,8 +85,10 @@ bool reportUnwrittenFiles(ProgramState& program, HostFrontEnd& frontEnd) {
 
 }  // namespace
 
-std::string missingEntryMessage(std::string_view entry) {
-  return "no such file or directory: " + std::string(entry);
+std::string missingEntryMessage(std::string_view entry) { return "no such file or directory: " + quotedName(entry); }
+
+std::string missingProcessFileMessage(std::string_view path) {
+  return "Command File " + quotedName(path) + " does not include a processFile procedure!";
 }
 
 void showHostError(HostState& state, HostFrontEnd& frontEnd, std::string_view message) {
@@ -125,9 +123,10 @@ CommandFileSearch findCommandFile(const std::string& name) {
 
 std::string missingCommandFileMessage(const std::string& name, const CommandFileSearch& search) {
   std::string places;
-  for (const std::string& place : search.places) places += (places.empty() ? "" : ", ") + place;
+  for (const std::string& place : search.places) places += (places.empty() ? "" : ", ") + quotedName(place);
   const std::string& shown = name.empty() ? search.fileName : name;
-  return "Command File " + shown + " not found! (looked for " + search.fileName + " in " + places + ")";
+  return "Command File " + quotedName(shown) + " not found! (looked for " + quotedName(search.fileName) + " in " +
+         places + ")";
 }
 
 RunOutcome runCommandFile(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
@@ -158,8 +157,8 @@ std::optional<CommandFileCheck> checkNamedCommandFile(ProgramState& program, Hos
   const std::string_view ending[] = {haltName};
   CommandFileCheck check = checkCommandFile(search.path, {run, hookNames(), ending});
   if (check.readable && !check.hasRoutine(hookName(Hook::ProcessFile))) {
-    const std::string message = "Command File " + search.path + " does not include a processFile procedure!";
-    check.problems.insert(check.problems.begin(), ScriptDiagnostic{search.path, 0, 1, message, {}});
+    check.problems.insert(check.problems.begin(),
+                          ScriptDiagnostic{search.path, 0, 1, missingProcessFileMessage(search.path), {}});
   }
   return check;
 }

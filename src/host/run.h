@@ -43,8 +43,12 @@ class SilentFrontEnd final : public HostFrontEnd {
   void showMissingEntry(std::string_view) override {}
 };
 
-// The warning about an entry that names nothing.
+// The warning about an entry that names nothing. This and the other messages of the
+// host name files as quotedName shows them: a name cannot break a message in two.
 std::string missingEntryMessage(std::string_view entry);
+
+// The host error for a command file without processFile.
+std::string missingProcessFileMessage(std::string_view path);
 
 // Whether a run writes "Collected N files to process." before its pass.
 enum class CountReport : bool { Written, LeftOut };

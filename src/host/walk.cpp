@@ -296,23 +296,19 @@ void TreeWalk::walk(const std::string& startPath) {
   }
 }
 
-// A mask without wildcards names one file. When the directory holds a file of exactly
-// that name, it is looked up by name instead of by reading the whole directory: a shell
-// expands "*.log" into one entry per file, and reading the directory for each of them
-// would take time growing with the square of its size. False when there is no entry of
-// that name (a name in other case is then searched for by reading the directory).
-bool visitNamedFile(const std::string& directory, const std::string& name, const FileVisitor& visitor) {
+// A mask without wildcards names one file: that name, byte for byte (a name in other
+// case is another file). It is looked up by name instead of by reading the whole
+// directory: a shell expands "*.log" into one entry per file, and reading the directory
+// for each of them would take time growing with the square of its size.
+void visitNamedFile(const std::string& directory, const std::string& name, const FileVisitor& visitor) {
+  if (name.empty()) return;
   const Handle handle = openDirectoryPath(directory, directory.size(), Access::Place);
-  if (!handle.valid()) return false;
-  struct stat status {};
-  const bool named = !name.empty() && fstatat(handle.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                     !S_ISDIR(status.st_mode);
-  if (!named) return false;
+  if (!handle.valid()) return;
   DirectoryListing listing;
+  struct stat status {};
   if (fstat(handle.get(), &status) == 0) listing.identity = identityOf(status);
   addFile(handle.get(), name.c_str(), listing);
   visitListing(directory, directory.size(), listing, visitor);
-  return true;
 }
 
 // Visits the files of one directory, read on the calling thread.
@@ -341,18 +337,24 @@ std::string fnmatchPattern(std::string_view mask) {
 bool hasWildcards(std::string_view mask) { return mask.find_first_of("*?") != std::string_view::npos; }
 
 MaskMatcher::MaskMatcher(std::string_view mask)
-    : matchesEverything_(mask == "*.*" || mask == "*"), pattern_(fnmatchPattern(mask)) {}
+    : matchesEverything_(mask == "*.*" || mask == "*"),
+      exactName_(!hasWildcards(mask)),
+      pattern_(exactName_ ? std::string(mask) : fnmatchPattern(mask)) {}
 
 bool MaskMatcher::matches(const char* name) const {
+  if (exactName_) return pattern_ == name;
   return matchesEverything_ || fnmatch(pattern_.c_str(), name, FNM_CASEFOLD) == 0;
 }
 
 void walkFiles(std::string_view pathMask, const FileVisitor& visitor, Recursion recursion,
                const std::atomic<bool>* stop) {
+  // No file name holds a NUL: the system would read the name only up to it, another name.
+  if (pathMask.find('\0') != std::string_view::npos) return;
   const std::string spec = expandPath(pathMask);
   const std::string directory = directoryOf(spec);
   const std::string pattern = nameAndExtensionOf(spec);
-  if (recursion == Recursion::No && !hasWildcards(pattern) && visitNamedFile(directory, pattern, visitor)) {
+  if (recursion == Recursion::No && !hasWildcards(pattern)) {
+    visitNamedFile(directory, pattern, visitor);
     return;
   }
   const MaskMatcher matcher(pattern);

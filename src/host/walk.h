@@ -38,7 +38,8 @@ enum class Recursion : bool { No = false, Yes = true };
 bool hasWildcards(std::string_view mask);
 
 // Whether a file name matches a mask: "*" any run of characters, "?" one character,
-// letters in any case, and "*.*" every name, with or without a dot.
+// letters in any case, and "*.*" every name, with or without a dot. A mask without
+// wildcards is a name and matches that name alone, byte for byte.
 class MaskMatcher {
  public:
   explicit MaskMatcher(std::string_view mask);
@@ -46,7 +47,8 @@ class MaskMatcher {
 
  private:
   bool matchesEverything_ = false;  // the mask is "*.*" or "*"
-  std::string pattern_;             // the mask as an fnmatch pattern
+  bool exactName_ = false;          // the mask has no wildcards: a name, compared byte for byte
+  std::string pattern_;             // the mask as an fnmatch pattern; the name itself for a name
 };
 
 // Visits the regular files that `pathMask` (a path whose last part may hold wildcards)

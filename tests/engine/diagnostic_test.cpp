@@ -65,5 +65,20 @@ TEST(Diagnostic, ShowsTheLineWithACaretWhereTheReportPoints) {
   }
 }
 
+// A name with a line feed cannot break the diagnostic's line in two: the file and the
+// name in the message are quoted. The console's report keeps the name as it is.
+TEST(Diagnostic, QuotesTheNameOfAnUnreadableFile) {
+  testing::CapturedConsole console;
+  CollectedDiagnostics diagnostics;
+  ProgramState program(console);
+  program.diagnostics = &diagnostics;
+  Interpreter interpreter(program);
+  EXPECT_THROW(interpreter.loadCommandFile("/nonexistent/a\nb.twl"), ProgramExit);
+  EXPECT_EQ(console.output,
+            "Interpreter Error on line 0 offset 0\nError recieved : Error Reading File : /nonexistent/a\nb.twl\n");
+  const std::string quoted = "'/nonexistent/a'$'\\n''b.twl'";
+  EXPECT_EQ(diagnostics.shown, std::vector<std::string>{quoted + ": Error Reading File : " + quoted + "\n"});
+}
+
 }  // namespace
 }  // namespace tarnwell

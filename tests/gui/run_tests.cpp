@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <fstream>
+
 #include "gui/program_shell.h"
 #include "gui_test_support.h"
 
@@ -71,6 +73,7 @@ class RunTests : public QObject {
   void missingCommandFileIsReportedOnce();
   void commandFileWithoutProcessFile();
   void entryThatNamesNothingIsToldInTheConsole();
+  void entryFromTheCommandLineKeepsItsBytes();
   void commandsDuringRunKeepTheirBusyAnswers();
   void cancelDuringRunStopsAfterTheRunningHook_data();
   void cancelDuringRunStopsAfterTheRunningHook();
@@ -140,6 +143,17 @@ void RunTests::entryThatNamesNothingIsToldInTheConsole() {
   run.press("okButton1");
   QCOMPARE(run.console(), lines({"no such file or directory: nosuch", "Collected 1 files to process.", "a 1", "a 2",
                                  "a 3", "after the pass"}));
+}
+
+// A name that is no valid UTF-8 has no text that turns back into its bytes: an entry
+// from the command line runs with the bytes it came with.
+void RunTests::entryFromTheCommandLineKeepsItsBytes() {
+  RunFixture run("PROCEDURE processFile\n  WRITELN(CURRENTSIZE : 0)\nENDPROC\n", {});
+  run.directory.makeDirectory("odd");
+  std::ofstream(run.directory.path().toStdString() + "/odd/caf\xe9") << "xyz";
+  run.shell.dialog().addEntryBytes("odd/caf\xe9");
+  run.press("okButton1");
+  QCOMPARE(run.console(), lines({"Collected 1 files to process.", "3"}));
 }
 
 void RunTests::commandsDuringRunKeepTheirBusyAnswers() {

@@ -4,7 +4,9 @@
 #include "host/command_line.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@ TEST(CommandLine, OperandsBecomeCommandFileAndEntries) {
       {{"--", "-odd-name", "-e"}, "-odd-name", {"-e"}},
       {{"-q", "count", "--", "-x", "/R", "--"}, "count", {"-x /R", "--"}},
       {{"count", "a", "--", "--help"}, "count", {"a", "--help"}},
+      {{"count", " lead", "/R", "trail "}, "count", {" lead /R", "trail "}},
   };
   for (const auto& test : cases) {
     const CommandLineOptions options = parse(test.words);
@@ -52,7 +55,7 @@ TEST(CommandLine, OptionsAndUsageErrors) {
   // An option word among the entries would otherwise be a mask that matches nothing.
   for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
            {"--bogus"}, {"count", "/R"}, {"count", "-r"}, {"count", "src", "--recursive"},
-           {"count", "src", "/R", "-x"}, {"count", "-q"}, {"--gui"}}) {
+           {"count", "src", "/R", "-x"}, {"count", "-q"}, {"--gui"}, {"count", "trail ", "/R"}}) {
     const ProgramKind program = words[0] == "--gui" ? ProgramKind::Desktop : ProgramKind::CommandLine;
     const CommandLineOptions options = parse(words, program);
     EXPECT_EQ(options.action, CommandAction::UsageError) << words.back();
@@ -71,6 +74,8 @@ TEST(CommandLine, OptionsAndUsageErrors) {
   EXPECT_EQ(desktop.dryRun, DryRun::Yes);
   EXPECT_EQ(desktop.entries, (std::vector<std::string>{"src /R"}));
   EXPECT_EQ(parse({"--screenshot"}, ProgramKind::Desktop).error, "option --screenshot needs an argument");
+  EXPECT_EQ(parse({"count", "trail\t", "/r"}).error,
+            "/r cannot follow 'trail'$'\\t': the blanks that end that name would go with it");
   EXPECT_EQ(parse({"-xq"}).error, "unknown option -x");
   EXPECT_EQ(parse({"-qx"}).error, "unknown option -x");
 }
@@ -122,6 +127,41 @@ TEST(TarnwellProgram, ExitCodesAndMessages) {
   EXPECT_TRUE(missing.errorText.starts_with("Tarnwell Error: Command File missing not found! (looked for "
                                             "missing.twl in " + tree.root() + ", " + programFolder + ", "))
       << missing.errorText;
+}
+
+// A command file that is there but cannot be read is the loader's error, whichever
+// lookup found it: a run reports it on the console, line 0, offset 0, and --check as a
+// problem. "not found" is for a name that is nowhere.
+void expectUnreadable(const testing::TemporaryTree& tree, const std::string& name, const std::string& path) {
+  for (const std::vector<std::string>& words : {std::vector<std::string>{name, "empty"}, {"--check", name}}) {
+    testing::ProgramProcess process(words, tree.root());
+    SCOPED_TRACE(words[0] + " " + words[1]);
+    EXPECT_EQ(process.finish(), 100);
+    EXPECT_EQ(process.outputText, words[0] == "--check" ? ""
+                                                        : "Interpreter Error on line 0 offset 0\n"
+                                                          "Error recieved : Error Reading File : " + path + "\n");
+    EXPECT_EQ(process.errorText, path + ": Error Reading File : " + path + "\n");
+  }
+}
+
+TEST(TarnwellProgram, ADirectoryAsCommandFileCannotBeRead) {
+  const testing::TemporaryTree tree{"folder.twl/", "empty/"};
+  expectUnreadable(tree, "folder", "folder.twl");
+  expectUnreadable(tree, "FOLDER.twl", "folder.twl");
+}
+
+TEST(TarnwellProgram, ACommandFileWithoutReadPermissionCannotBeRead) {
+  if (geteuid() == 0) GTEST_SKIP() << "every file is readable for root";
+  const testing::TemporaryTree tree{"empty/"};
+  tree.add("locked.twl", "PROCEDURE processFile\nENDPROC\n");
+  std::filesystem::permissions(tree.path("locked.twl"), std::filesystem::perms::none);
+  expectUnreadable(tree, "locked", "locked.twl");
+  expectUnreadable(tree, "Locked", "locked.twl");
+  // Behind a directory that cannot be searched the file may well be there.
+  tree.add("closed/inner.twl", "PROCEDURE processFile\nENDPROC\n");
+  std::filesystem::permissions(tree.path("closed"), std::filesystem::perms::none);
+  expectUnreadable(tree, "closed/inner", "closed/inner.twl");
+  std::filesystem::permissions(tree.path("closed"), std::filesystem::perms::owner_all);
 }
 
 TEST(TarnwellProgram, CheckReportsEveryProblemWithoutRunning) {

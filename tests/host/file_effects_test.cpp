@@ -92,7 +92,7 @@ TEST(DryRun, EraseAndExecTellWhatTheyWouldDoAndTextFilesAreWritten) {
   EXPECT_EQ(run.output,
             "Collected 2 files to process.\nEXEC gives 33\nEXEC without parameters gives 33\n"
             "keep.txt kept\nvictim.bak erased\n");
-  EXPECT_EQ(run.errors, "would run sh -c \"touch ran\"\nwould run true\nwould delete " + tree.path("files/victim.bak") + "\n");
+  EXPECT_EQ(run.errors, "would run sh -c 'touch ran'\nwould run true\nwould delete " + tree.path("files/victim.bak") + "\n");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(access(tree.path("files/victim.bak").c_str(), F_OK), 0);
   EXPECT_EQ(contentsOf(tree.path("work/report.txt")), "report\n");
@@ -146,6 +146,24 @@ TEST(Append, TwoRunsAppendingToOneFileKeepEveryLine) {
   }
   EXPECT_EQ(next['a'], lineCount + 1);
   EXPECT_EQ(next['b'], lineCount + 1);
+}
+
+// A file whose name holds a line feed and what follows it cannot forge a line of its
+// own on standard error: the name is quoted there. The command file sees it as it is.
+TEST(DryRun, ANameCannotForgeALineOfItsOwn) {
+  const std::string forged = "x\nwould delete keep.txt";
+  const testing::TemporaryTree tree{"files/keep.txt", "work/"};
+  tree.add("files/" + forged);
+  tree.add("work/clean.twl",
+           "PROCEDURE processFile\n  WRITELN('[', CURRENTNAMEEXT, ']')\n  IF (ERASECURRENT) ENDIF\n"
+           "  IF (EXEC(CURRENTPATH, '\"' + CURRENTNAMEEXT + '\" plain') > 0) ENDIF\nENDPROC\n");
+  const ProgramRun run = runProgram({"-q", "--dry-run", "clean.twl", tree.path("files")}, tree.path("work/"));
+  EXPECT_EQ(run.output, "[keep.txt]\n[" + forged + "]\n");
+  const std::string keep = tree.path("files/keep.txt");
+  const std::string quoted = "'" + tree.path("files/x") + "'$'\\n''would delete keep.txt'";
+  EXPECT_EQ(run.errors, "would delete " + keep + "\nwould run " + keep + " keep.txt plain\nwould delete " + quoted +
+                            "\nwould run " + quoted + " 'x'$'\\n''would delete keep.txt' plain\n");
+  EXPECT_EQ(run.exitCode, 0);
 }
 
 }  // namespace

@@ -116,16 +116,17 @@ TEST_F(FilePassTest, AStopDuringTheCollectionRunsNoHook) {
 }
 
 // Entries without wildcards that name nothing are told of as typed, in their order, and
-// the run goes on; a mask that matches nothing and a name in other case are no such entry.
+// the run goes on; a mask that matches nothing is no such entry. A name in other case
+// is one: it names another file.
 TEST_F(FilePassTest, EntriesThatNameNothingAreToldOf) {
   RecordingFrontEnd frontEnd(state_, 0);
   const std::vector<std::string> entries{tree_.path("files/none"), tree_.path("files/*.none"),
                                          tree_.path("files/A.TXT"), tree_.path("gone") + " /R",
-                                         tree_.path("files/b.txt/deeper")};
+                                         tree_.path("files/b.txt/deeper"), tree_.path("files/a.txt")};
   EXPECT_EQ(runCommandFile(program_, state_, frontEnd, tree_.path("script/trace"), entries).exitCode,
             ExitCode::Success);
-  EXPECT_EQ(frontEnd.missing, (std::vector<std::string>{tree_.path("files/none"), tree_.path("gone"),
-                                                        tree_.path("files/b.txt/deeper")}));
+  EXPECT_EQ(frontEnd.missing, (std::vector<std::string>{tree_.path("files/none"), tree_.path("files/A.TXT"),
+                                                        tree_.path("gone"), tree_.path("files/b.txt/deeper")}));
   EXPECT_EQ(console_.output, "Collected 1 files to process.\nbeforeFilePass\na\nafterDir\nafterFilePass\n");
 }
 

@@ -28,13 +28,18 @@ TEST(FileListEntry, SplitsIntoMaskAndOption) {
     Recursion recursion;
   } cases[] = {
       {"*.TXT /r", "*.TXT", Recursion::Yes},
-      {"*.TXT /S", "*.TXT", Recursion::No},
-      {"*.TXT /R extra", "*.TXT", Recursion::Yes},
-      {"  \t/data/*.* /R", "/data/*.*", Recursion::Yes},
-      {"/data", "/data", Recursion::No},
+      {"src \t /R", "src", Recursion::Yes},
       {"my dir/*.txt /R", "my dir/*.txt", Recursion::Yes},
-      {"name with blanks  ", "name with blanks", Recursion::No},
-      {"src   /R", "src", Recursion::Yes},
+      // Everything but a last /R word is the name, blanks at either end included.
+      {"  \t/data/*.* /R", "  \t/data/*.*", Recursion::Yes},
+      {"trail ", "trail ", Recursion::No},
+      {" lead", " lead", Recursion::No},
+      {"*.TXT /S", "*.TXT /S", Recursion::No},
+      {"*.TXT /R extra", "*.TXT /R extra", Recursion::No},
+      {"src /R ", "src /R ", Recursion::No},
+      {"src/R", "src/R", Recursion::No},
+      {"dir /sub/file", "dir /sub/file", Recursion::No},
+      {"/R", "/R", Recursion::No},
       {"", "", Recursion::No},
   };
   for (const auto& test : cases) {

@@ -48,7 +48,7 @@ TEST(PathHelpers, ExpandResolvesDotsAndKeepsCaseAndLength) {
   const std::string cwd = std::filesystem::current_path().string();
   const std::string longPart(300, 'x');
   const std::pair<std::string, std::string> cases[] = {
-      {"/Data/./Sub/../File.TXT", "/Data/File.TXT"},
+      {"/tmp/./../Data/File.TXT", "/Data/File.TXT"},
       {"/../..", "/"},
       {"/a//b/", "/a/b/"},
       {"/", "/"},
@@ -59,6 +59,27 @@ TEST(PathHelpers, ExpandResolvesDotsAndKeepsCaseAndLength) {
   };
   for (const auto& [path, expanded] : cases) {
     EXPECT_EQ(expandPath(path), expanded) << path;
+  }
+}
+
+// ".." is taken as the kernel takes it, so that the expanded path names the file the
+// path names: out of where a link leads, and not at all after a part that is no
+// directory (the path then names nothing, expanded or not).
+TEST(PathHelpers, ExpandTakesDotDotAsTheKernelDoes) {
+  const testing::TemporaryTree tree{"a/x", "b/x", "b/inner/deep/"};
+  ASSERT_EQ(symlink(tree.path("b/inner").c_str(), tree.path("a/link").c_str()), 0);
+  const std::string real = std::filesystem::canonical(tree.root()).string() + "/";
+  const std::pair<std::string, std::string> cases[] = {
+      {tree.path("a/link/../x"), real + "b/x"},
+      {tree.path("a/link/deep/../../x"), real + "b/x"},
+      {tree.path("a/../a/./x"), tree.path("a/x")},
+      {tree.path("missing/../a/x"), tree.path("missing/../a/x")},
+      {tree.path("a/x/../x"), tree.path("a/x/../x")},
+      {tree.path("missing/../../a/x"), tree.path("missing/../../a/x")},
+  };
+  for (const auto& [path, expanded] : cases) {
+    EXPECT_EQ(expandPath(path), expanded) << path;
+    EXPECT_EQ(fileExists(expanded), fileExists(path)) << path;
   }
 }
 
@@ -81,7 +102,7 @@ TEST(PathHelpers, ExistenceAndDirectories) {
 }
 
 // In each place the exact name wins; else a name that differs only in case, the first
-// in byte order. A directory of that name is no command file.
+// in byte order.
 TEST(CommandFileLookup, ExactNameFirstThenOtherCase) {
   const testing::TemporaryTree tree{"exact/pick.twl", "exact/PICK.twl", "case/Pick.TWL", "case/PICK.TWL",
                                     "folder/pick.twl/", "folder/Pick.twl", "dotted/Notes.Cmd"};
@@ -90,7 +111,9 @@ TEST(CommandFileLookup, ExactNameFirstThenOtherCase) {
     std::string found;
   } cases[] = {
       {"exact/pick", "exact/pick.twl"},   {"case/pick", "case/PICK.TWL"},
-      {"folder/pick", "folder/Pick.twl"}, {"dotted/notes.cmd", "dotted/Notes.Cmd"},
+      // The exact name is the command file even when it cannot be read, as a directory
+      // cannot: the run then says so rather than take another file.
+      {"folder/pick", "folder/pick.twl"}, {"dotted/notes.cmd", "dotted/Notes.Cmd"},
       {"case/none", ""},
   };
   for (const auto& test : cases) {

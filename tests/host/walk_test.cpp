@@ -72,8 +72,14 @@ TEST_F(WalkTest, AMaskWithoutWildcardsNamesOneFile) {
   EXPECT_TRUE(walked(tree_, "fifo", Recursion::No).empty());
   EXPECT_TRUE(walked(tree_, "dangling", Recursion::No).empty());
   EXPECT_EQ(walked(tree_, "link-to-a", Recursion::No), std::vector<std::string>{"link-to-a"});
-  // Without the exact name in the directory, the name matches without regard to case.
-  EXPECT_EQ(walked(tree_, "B.TXT", Recursion::No), std::vector<std::string>{"b.txt"});
+  // A name is matched byte for byte, also in a recursive walk: one in other case is
+  // another file.
+  EXPECT_TRUE(walked(tree_, "B.TXT", Recursion::No).empty());
+  EXPECT_EQ(walked(tree_, "c.txt", Recursion::Yes), std::vector<std::string>{"sub/c.txt"});
+  EXPECT_TRUE(walked(tree_, "C.TXT", Recursion::Yes).empty());
+  // The system would take the name only up to the NUL: another name.
+  EXPECT_TRUE(walked(tree_, std::string("a.txt\0x", 7), Recursion::No).empty());
+  EXPECT_TRUE(walked(tree_, std::string("*.txt\0x", 7), Recursion::No).empty());
 }
 
 // A shell expands "*.log" into one entry per file: each such entry is looked up by its
