@@ -64,10 +64,11 @@ TEST(Checker, FindsEveryProblemThatEveryRunReachingItMeets) {
       {"PROCEDURE processFile\n  f(1)\nENDPROC\nFUNCTION f(a INTEGER) : INTEGER\nENDFUNC\n"
        "PROCEDURE unused(b STRING)\nENDPROC\n",
        {"4:21: : Expected!"}},
-      // Arguments of natives: a by-reference argument, its type, a CHAR of one character.
+      // Arguments of natives: a by-reference argument that is no variable (reported where it
+      // begins), one of another type (behind it), a CHAR of one character.
       {"PROCEDURE processFile\n  GLOBAL i : INTEGER ENDVAR\n  insert('x', 'abc', 1)\n  i := val('12', i)\n"
        "  i := ord('ab')\nENDPROC\n",
-       {"3:20: Varaible Expected", "4:19: Type Mismatch", "5:16: Char value expected"}},
+       {"3:14: Varaible Expected", "4:19: Type Mismatch", "5:16: Char value expected"}},
       // Declarations, and a GLOBAL block that has run on every path before a second one.
       {"PROCEDURE beforeFilePass\n  GLOBAL a, b : INTEGER ENDVAR\n  VAR c : ARRAY ENDVAR\n  VAR d : DOUBLE ENDVAR\n"
        "  GLOBAL x : INTEGER ENDVAR\n  IF (x > 0) GLOBAL x : REAL ENDVAR ENDIF\nENDPROC\nPROCEDURE processFile\nENDPROC\n",
