@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "engine/interpreter.h"
+#include "engine/loop_stack.h"
+#include "engine_fixture.h"
+#include "tables/program_exit.h"
 
 namespace tarnwell {
 namespace {
@@ -144,6 +147,26 @@ TEST(Checker, StopsWhenItsBudgetIsSpentAndGivesWhatItFound) {
   const CommandFileCheck whole = checkCommandText(source, "FILE", {library, hooks, {}});
   EXPECT_TRUE(whole.complete);
   EXPECT_EQ(whole.problems.size(), 2u);
+}
+
+// More loops nested in one routine than the loop stack holds: the head that finds it full,
+// of whichever kind, is reported by the check where the run reports it.
+TEST(Checker, FindsTheLoopHeadThatOverflowsTheLoopStackWhereTheRunDoes) {
+  const std::string heads[] = {"FOR i := 1 TO 1", "WHILE (1 = 1)", "REPEAT"};
+  for (const std::string& last : heads) {
+    std::string source = "PROCEDURE processFile\n  VAR i : INTEGER; ENDVAR\n";
+    for (int loop = 0; loop < deepestLoopNesting; ++loop) source += "  " + heads[loop % 3] + "\n";
+    source += "  " + last + "\nENDPROC\n";
+    const std::string line = std::to_string(deepestLoopNesting + 3);
+    // Behind the head word, indented by two.
+    const std::string column = std::to_string(3 + last.substr(0, last.find(' ')).size());
+    EXPECT_EQ(problemsOf(source), std::vector<std::string>{line + ":" + column + ": Loop stack overflow"}) << last;
+    testing::LoadedScript script(source);
+    EXPECT_THROW(script.interpreter->callRoutine("processFile"), ProgramExit) << last;
+    EXPECT_EQ(script.console.output,
+              "Interpreter Error on line " + line + " offset " + column + "\nError recieved : Loop stack overflow\n")
+        << last;
+  }
 }
 
 }  // namespace
