@@ -268,6 +268,7 @@ constexpr struct {
     {"errors/overflow", "the values that variables hold"},
     {"errors/call_stack", "how deep the calls of a recursion nest"},
     {"limits/deep_recursion", "how deep the calls of a recursion nest"},
+    {"limits/nested_loops", "how deep the calls of a recursion nest"},
 };
 
 // Why the check leaves the error of a script-error case to the run; empty when it must

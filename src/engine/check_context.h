@@ -225,6 +225,7 @@ class RoutineChecker {
   std::optional<bool> checkLabel(const Selector& selector);
   void checkArm(std::vector<PathEnd>& ends);
   void finishSwitch(std::vector<PathEnd>& ends);
+  void checkLoopRoom();
   void checkWhile();
   void checkFor();
   std::optional<bool> checkForHead();

@@ -380,11 +380,12 @@ void RoutineChecker::checkCall(CheckedRoutine& routine) {
   if (routine.endsProgram) flow_.live = false;
 }
 
-// A by-reference argument: a variable of exactly the parameter's type.
+// A by-reference argument: a variable of exactly the parameter's type. Anything else is
+// reported before it is read, another type behind the variable.
 void RoutineChecker::checkReferenceArgument(ValueType type) {
   const WordMeaning meaning = meaningOfNext();
-  reader_.next();
   if (meaning.kind != WordMeaning::Kind::Variable) fail("Varaible Expected");
+  reader_.next();
   if (meaning.type != type) fail("Type Mismatch");
 }
 
@@ -405,9 +406,9 @@ void RoutineChecker::checkSystemProcedure(SystemProcedureForm form) {
       if (!isVariable) fail("File Variable Expected");
       if (variable.type != ValueType::Text) fail("File Varaible Expected");
       return;
-    case SystemProcedureForm::TextVariable:  // close | eof ( file )
-      reader_.next();
+    case SystemProcedureForm::TextVariable:  // close | eof ( file ): looked at before it is read
       if (!isVariable || variable.type != ValueType::Text) fail("File Variable Expected");
+      reader_.next();
       return;
     case SystemProcedureForm::NumberVariable:  // inc | dec ( variable [[,] amount] )
       reader_.next();

@@ -9,6 +9,7 @@
 
 #include "engine/check_context.h"
 #include "engine/interpreter.h"
+#include "engine/loop_stack.h"
 #include "values/storage.h"
 
 namespace tarnwell {
@@ -31,8 +32,18 @@ void RoutineChecker::noteLoopExitsReached() {
   }
 }
 
+// A loop head where this activation's own loops fill the loop stack already: every run
+// that comes here ends with its report (the loops of callers only add to them), and
+// nothing behind the head runs on this path.
+void RoutineChecker::checkLoopRoom() {
+  if (!flow_.loopsKnown || flow_.loops.size() < static_cast<std::size_t>(deepestLoopNesting)) return;
+  report(reader_.failure(std::string(loopStackOverflow)));
+  flow_.live = false;
+}
+
 // WHILE (condition) statements WEND|ENDWHILE
 void RoutineChecker::checkWhile() {
+  checkLoopRoom();
   OpenLoop loop{TokenCode::While, reader_.place(), flow_.live, true, false, {}, flow_.declared};
   const std::optional<bool> condition = checkConditionOfStatement();
   loop.canEndByTest = condition != true;
@@ -42,6 +53,7 @@ void RoutineChecker::checkWhile() {
 // FOR variable := start TO|DOWNTO limit [STEP step] statements ENDFOR. A head that holds
 // a problem or cannot be judged still opens its loop: its end word follows.
 void RoutineChecker::checkFor() {
+  checkLoopRoom();
   OpenLoop loop{TokenCode::For, reader_.place(), flow_.live, true, false, {}, flow_.declared};
   std::optional<bool> goesOn;
   try {
@@ -106,6 +118,7 @@ void RoutineChecker::enterLoop(OpenLoop loop, bool bodyMayRun, bool firstTestMay
 
 // REPEAT statements UNTIL (condition)
 void RoutineChecker::checkRepeat() {
+  checkLoopRoom();
   flow_.loops.push_back({TokenCode::Repeat, reader_.place(), flow_.live, true, false, {}, flow_.declared});
 }
 

@@ -36,6 +36,11 @@ class ExpressionMaker {
     return token;
   }
   ReadToken peek() const { return reader_.peek(); }
+  // Each level of nesting (a parenthesis, a call) is read by a call of its own: where
+  // the stack budget is spent, the reader takes over, which reports the overflow.
+  void enterNesting() const {
+    if (interpreter_.stackExhausted()) throw CannotPlan{};
+  }
   void expect(TokenCode code) {
     if (read().code != code) throw CannotPlan{};
   }
@@ -74,6 +79,7 @@ class ExpressionMaker {
 
   // function [( arguments )], the routine's name just read.
   std::uint16_t call(const ReadToken& name) {
+    enterNesting();
     const RoutineRecord& routine = routineFor(name);
     return routine.kind == RoutineKind::Native ? nativeCall(name, routine) : routineCall(name, routine);
   }
@@ -214,6 +220,7 @@ class ExpressionMaker {
   // factor = ( sum ) | operand
   std::uint16_t factor() {
     if (peek().code != TokenCode::LeftParen) return operand();
+    enterNesting();
     read();
     const int callsBefore = callsMade_;
     const std::uint16_t value = sum();
@@ -355,6 +362,7 @@ class ExpressionMaker {
   // primary = ( condition ) | comparison | boolean value
   std::uint16_t primary() {
     if (peek().code != TokenCode::LeftParen) return comparison();
+    enterNesting();
     read();
     const std::uint16_t value = condition();
     expect(TokenCode::RightParen);

@@ -6,6 +6,8 @@
 // the loop of an end word is an index.
 
 #include <cstdint>
+#include <limits>
+#include <string_view>
 #include <vector>
 
 #include "engine/script_text.h"
@@ -13,6 +15,11 @@
 #include "values/real.h"
 
 namespace tarnwell {
+
+// The most loops that may be active at once: as many as the 16-bit loop counter
+// counts. A loop begun beyond them is reported as "Loop stack overflow".
+inline constexpr std::int16_t deepestLoopNesting = std::numeric_limits<std::int16_t>::max();
+inline constexpr std::string_view loopStackOverflow = "Loop stack overflow";
 
 struct Symbol;
 struct Variable;

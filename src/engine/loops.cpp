@@ -44,6 +44,11 @@ ActiveLoop loopOfKind(TokenCode kind, const Position& start) {
   return loop;
 }
 
+// A loop head is reported at its word when the loop stack is full.
+void checkLoopRoom(Interpreter& interpreter) {
+  if (interpreter.loopCounter() >= deepestLoopNesting) interpreter.reportError(loopStackOverflow);
+}
+
 // The key of a loop that begins now: the loop counter, counted on.
 std::int16_t newLoopKey(Interpreter& interpreter) {
   interpreter.setLoopCounter(static_cast<std::int16_t>(interpreter.loopCounter() + 1));
@@ -178,6 +183,7 @@ void readDirectionAndLimit(Interpreter& interpreter, ActiveLoop& loop) {
 
 // WHILE (condition) statements WEND|ENDWHILE
 void Interpreter::runWhile() {
+  checkLoopRoom(*this);
   const std::int16_t key = newLoopKey(*this);
   const ActiveLoop loop = storeLoop(*this, key, loopOfKind(TokenCode::While, position()));
   testWhile(*this, key, loop);
@@ -193,6 +199,7 @@ void Interpreter::runWhileEnd() {
 
 // FOR variable := start TO|DOWNTO limit [STEP step] statements ENDFOR
 void Interpreter::runFor() {
+  checkLoopRoom(*this);
   ActiveLoop loop = loopOfKind(TokenCode::For, position());
   readControlVariable(*this, loop);
   expectToken(TokenCode::Assign, ":=");
@@ -217,6 +224,7 @@ void Interpreter::runEndFor() {
 
 // REPEAT statements UNTIL (condition)
 void Interpreter::runRepeat() {
+  checkLoopRoom(*this);
   const std::int16_t key = newLoopKey(*this);
   storeLoop(*this, key, loopOfKind(TokenCode::Repeat, position()));
 }

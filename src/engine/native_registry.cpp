@@ -73,15 +73,19 @@ void Interpreter::registerNative(std::string_view name, ValueType resultType, co
   routines_.insertRecordLater();
 }
 
-// Reads the arguments into the call's block, calls the handler and reports a failure.
+// A by-reference argument: the variable that must come next, looked at before it is
+// read, so that anything else is reported where it begins; once read, a variable of
+// another type than the parameter's is refused behind it.
 void* Interpreter::readReferenceArgument(ValueType type) {
-  const TokenCode token = nextToken();
+  const TokenCode token = peekToken();
   if (token != TokenCode::LocalVariable && token != TokenCode::GlobalVariable) reportError("Varaible Expected");
+  nextToken();
   const Variable& variable = currentVariable();
   if (variable.type != type) reportError("Type Mismatch");
   return variable.storage;
 }
 
+// Reads the arguments into the call's block, calls the handler and reports a failure.
 void Interpreter::callNative(Symbol& name, const RoutineRecord& routine) {
   if (argumentDepth_ == argumentBlocks_.size()) argumentBlocks_.push_back(std::make_unique<ArgumentBlock>());
   ArgumentBlock& block = *argumentBlocks_[argumentDepth_];

@@ -29,6 +29,9 @@ class BlockMaker {
 
   // IF (condition) [THEN] [BEGIN] steps [ELSE steps] ENDIF
   void ifBlock(const Token& first, const Position& at) {
+    // An IF nested in a branch is made by a call of its own: where the stack budget is
+    // spent, the statement list takes over, which reports the overflow.
+    if (interpreter_.stackExhausted()) throw CannotPlan{};
     Plan* head = book_.make(interpreter_, first, PlanKind::IfHead, at);
     if (head == nullptr || head->hasCalls) throw CannotPlan{};
     block_.head = head;

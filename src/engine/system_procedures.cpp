@@ -24,11 +24,12 @@ TextFile* textFileOf(const Variable& variable) {
   return static_cast<TextFile*>(variable.storage);
 }
 
-// The TEXT variable that must come next, read; otherwise "File Variable Expected",
-// reported behind the token read, as every argument that must be a variable is.
+// The TEXT variable that must come next, read. It is looked at before it is read:
+// anything else is reported as "File Variable Expected" where it begins.
 TextFile& readTextVariable(Interpreter& interpreter) {
-  TextFile* file = isVariableToken(interpreter.nextToken()) ? textFileOf(interpreter.currentVariable()) : nullptr;
+  TextFile* file = isVariableToken(interpreter.peekToken()) ? textFileOf(interpreter.currentVariable()) : nullptr;
   if (file == nullptr) interpreter.reportError("File Variable Expected");
+  interpreter.nextToken();
   return *file;
 }
 

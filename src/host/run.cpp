@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "host/directory_handles.h"
@@ -66,8 +67,12 @@ RunOutcome runGuarded(ProgramState& program, HostState& state, HostFrontEnd& fro
     return {exit.exitCode(), exit.message(), true};
   } catch (const std::bad_alloc&) {
     return {ExitCode::OutOfMemory, std::string(outOfMemoryReport), true};
-  } catch (const std::exception& failure) {
-    return {ExitCode::HostError, std::string(hostErrorPrefix) + failure.what(), true};
+  } catch (const std::length_error&) {
+    // A container asked to hold more than it can: as for a table, run-time error 214.
+    return {ExitCode::OutOfMemory, std::string(outOfMemoryReport), true};
+  } catch (const std::exception&) {
+    // The text of a library's exception says nothing to the user of a command file.
+    return {ExitCode::HostError, std::string(hostErrorPrefix) + std::string(internalFaultMessage), true};
   }
 }
 

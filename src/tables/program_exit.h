@@ -27,6 +27,8 @@ constexpr std::string_view hostErrorPrefix = "Tarnwell Error: ";
 inline std::string runtimeErrorReport(ExitCode code) { return "Runtime error " + std::to_string(toInt(code)); }
 // The report of run-time error 214 when memory runs out outside a table.
 constexpr std::string_view outOfMemoryReport = "Runtime error 214: out of memory";
+// The host error of a run that a fault of the program itself ended.
+constexpr std::string_view internalFaultMessage = "the run ended on a fault of the program";
 
 // The one way the program ends early: a script error, HALT, a table walk past its end,
 // or a fault of the record tables. Library code throws it; the run's outcome (host/run.h)

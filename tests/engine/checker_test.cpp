@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "engine/interpreter.h"
+#include "engine/loop_stack.h"
+#include "engine_fixture.h"
+#include "tables/program_exit.h"
 
 namespace tarnwell {
 namespace {
@@ -64,10 +67,11 @@ TEST(Checker, FindsEveryProblemThatEveryRunReachingItMeets) {
       {"PROCEDURE processFile\n  f(1)\nENDPROC\nFUNCTION f(a INTEGER) : INTEGER\nENDFUNC\n"
        "PROCEDURE unused(b STRING)\nENDPROC\n",
        {"4:21: : Expected!"}},
-      // Arguments of natives: a by-reference argument, its type, a CHAR of one character.
+      // Arguments of natives: a by-reference argument that is no variable (reported where it
+      // begins), one of another type (behind it), a CHAR of one character.
       {"PROCEDURE processFile\n  GLOBAL i : INTEGER ENDVAR\n  insert('x', 'abc', 1)\n  i := val('12', i)\n"
        "  i := ord('ab')\nENDPROC\n",
-       {"3:20: Varaible Expected", "4:19: Type Mismatch", "5:16: Char value expected"}},
+       {"3:14: Varaible Expected", "4:19: Type Mismatch", "5:16: Char value expected"}},
       // Declarations, and a GLOBAL block that has run on every path before a second one.
       {"PROCEDURE beforeFilePass\n  GLOBAL a, b : INTEGER ENDVAR\n  VAR c : ARRAY ENDVAR\n  VAR d : DOUBLE ENDVAR\n"
        "  GLOBAL x : INTEGER ENDVAR\n  IF (x > 0) GLOBAL x : REAL ENDVAR ENDIF\nENDPROC\nPROCEDURE processFile\nENDPROC\n",
@@ -143,6 +147,32 @@ TEST(Checker, StopsWhenItsBudgetIsSpentAndGivesWhatItFound) {
   const CommandFileCheck whole = checkCommandText(source, "FILE", {library, hooks, {}});
   EXPECT_TRUE(whole.complete);
   EXPECT_EQ(whole.problems.size(), 2u);
+}
+
+// More loops nested in one routine than the loop stack holds: the run reports the head
+// that finds it full, of whichever kind, and the check reports it at the same place. (The
+// check reads so deep a nest slowly under the sanitizers: it is asked for one kind.)
+TEST(Checker, FindsTheLoopHeadThatOverflowsTheLoopStackWhereTheRunDoes) {
+  const struct {
+    std::string head;  // the head that overflows the loop stack
+    bool checked;      // whether the check is asked too
+  } cases[] = {{"FOR i := 1 TO 1", true}, {"WHILE (1 = 1)", false}, {"REPEAT", false}};
+  for (const auto& test : cases) {
+    std::string source = "PROCEDURE processFile\n  VAR i : INTEGER; ENDVAR\n";
+    for (int loop = 0; loop < deepestLoopNesting; ++loop) source += "  " + cases[loop % 3].head + "\n";
+    source += "  " + test.head + "\nENDPROC\n";
+    const std::string line = std::to_string(deepestLoopNesting + 3);
+    // Behind the head word, indented by two.
+    const std::string column = std::to_string(3 + test.head.substr(0, test.head.find(' ')).size());
+    testing::LoadedScript script(source);
+    EXPECT_THROW(script.interpreter->callRoutine("processFile"), ProgramExit) << test.head;
+    EXPECT_EQ(script.console.output,
+              "Interpreter Error on line " + line + " offset " + column + "\nError recieved : Loop stack overflow\n")
+        << test.head;
+    if (test.checked) {
+      EXPECT_EQ(problemsOf(source), std::vector<std::string>{line + ":" + column + ": Loop stack overflow"});
+    }
+  }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // What keeps a fuzzed command file inside its bounds: the budget of statements, which
-// ends a run that loops forever as HALT does, and text files kept below the current
+// ends a run that loops forever as HALT does, the stack budget, which ends nesting too
+// deep for the machine stack as a script error, and text files kept below the current
 // directory.
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "engine_fixture.h"
 #include "tables/program_exit.h"
@@ -35,6 +38,41 @@ TEST(StatementBudget, EndsEveryLongRunAsHaltDoes) {
     }
     EXPECT_EQ(script.console.output, "start\n") << text;
     EXPECT_EQ(script.program.statementBudget, 0u) << text;
+  }
+}
+
+// Nesting deeper than the stack budget allows, in each form that reading takes by calls
+// of its own: IF in IF, calls in arguments, parentheses, conditions in conditions. Each
+// ends with the script error of the engine's own, never with a crash.
+TEST(StackBudget, EndsEveryDeepNestingWithCallStackOverflow) {
+  // Far deeper than the machine stack of the test would allow without the budget.
+  constexpr int depth = 100000;
+  const auto nested = [](const std::string& open, const std::string& inner, const std::string& close) {
+    std::string text;
+    for (int level = 0; level < depth; ++level) text += open + "\n";
+    text += inner + "\n";
+    for (int level = 0; level < depth; ++level) text += close + "\n";
+    return text;
+  };
+  const std::string statements[] = {
+      nested("IF (TRUE)", "", "ENDIF"),
+      "x := " + nested("abs(", "1", ")"),
+      "x := " + nested("(", "1", ")"),
+      "b := (" + nested("((", "TRUE", "))") + ")",
+      "s := " + nested("copy(", "'a'", ", 1, 1)"),
+  };
+  for (const std::string& statement : statements) {
+    testing::LoadedScript script("PROCEDURE deep\n  VAR x : REAL; b : BOOLEAN; s : STRING; ENDVAR\n" + statement +
+                                 "ENDPROC\n");
+    script.program.stackBudget = 256u << 10;
+    try {
+      script.interpreter->callRoutine("deep");
+      ADD_FAILURE() << "the run ended by itself: " << statement.substr(0, 20);
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.exitCode(), ExitCode::ScriptError) << statement.substr(0, 20);
+    }
+    EXPECT_TRUE(script.console.output.ends_with("Error recieved : Call stack overflow\n"))
+        << statement.substr(0, 20) << script.console.output;
   }
 }
 

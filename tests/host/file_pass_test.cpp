@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -179,6 +181,35 @@ TEST_F(FilePassTest, HostErrorsAreShownOnceUntilARunStarts) {
   ASSERT_EQ(frontEnd.errors.size(), 2u);
   EXPECT_EQ(frontEnd.errors[1], "Command File " + tree_.path("script/hookless.twl") +
                                     " does not include a processFile procedure!");
+}
+
+// A fault of a library ends the run with a message of the program's own, never the
+// library's text: a container that cannot grow as memory running out does, anything
+// else as a fault of the program.
+TEST_F(FilePassTest, AFaultOfALibraryIsToldInTheProgramsOwnWords) {
+  struct FaultingFrontEnd : RecordingFrontEnd {
+    FaultingFrontEnd(HostState& state, std::exception_ptr fault) : RecordingFrontEnd(state, 0), fault(fault) {}
+    void showProgress(int) override { std::rethrow_exception(fault); }
+    std::exception_ptr fault;  // thrown at the first file
+  };
+  const struct {
+    std::exception_ptr fault;
+    ExitCode exitCode;
+    std::string report;
+  } cases[] = {
+      {std::make_exception_ptr(std::length_error("vector::_M_default_append")), ExitCode::OutOfMemory,
+       "Runtime error 214: out of memory"},
+      {std::make_exception_ptr(std::logic_error("basic_string: construction from null")), ExitCode::HostError,
+       "Tarnwell Error: the run ended on a fault of the program"},
+  };
+  for (const auto& test : cases) {
+    FaultingFrontEnd frontEnd(state_, test.fault);
+    const RunOutcome outcome =
+        runCommandFile(program_, state_, frontEnd, tree_.path("script/trace"), {tree_.path("files/*.txt")});
+    EXPECT_EQ(outcome.exitCode, test.exitCode);
+    EXPECT_EQ(outcome.report, test.report);
+    EXPECT_TRUE(outcome.endsProgram);
+  }
 }
 
 }  // namespace
