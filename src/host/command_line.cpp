@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/command_input.h"
 #include "host/engine_thread.h"
 #include "host/host_run.h"
 #include "host/interrupt.h"
@@ -33,17 +34,23 @@ enum OptionCode {
   helpOption = 'h',
   versionOption = 'V',
   quietOption = 'q',
+  executeOption = 'e',
+  nullOption = '0',
   missingArgument = ':',
   guiOption = 0x100,
   screenshotOption,
   listWordsOption,
   dryRunOption,
   checkOption,
+  beginOption,
+  endOption,
+  filesFromOption,
 };
 
-// Short options of both programs; "+" stops at the first operand, ":" reports a missing
+// Short options of each program; "+" stops at the first operand, ":" reports a missing
 // argument apart from an unknown option.
-constexpr char shortOptions[] = "+:hVq";
+constexpr char shortOptions[] = "+:hVqe:0";
+constexpr char desktopShortOptions[] = "+:hVq";
 
 constexpr option commandLineOptions[] = {
     {"help", no_argument, nullptr, helpOption},
@@ -53,6 +60,11 @@ constexpr option commandLineOptions[] = {
     {"list-words", no_argument, nullptr, listWordsOption},
     {"dry-run", no_argument, nullptr, dryRunOption},
     {"check", no_argument, nullptr, checkOption},
+    {"execute", required_argument, nullptr, executeOption},
+    {"begin", required_argument, nullptr, beginOption},
+    {"end", required_argument, nullptr, endOption},
+    {"files-from", required_argument, nullptr, filesFromOption},
+    {"null", no_argument, nullptr, nullOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -88,16 +100,19 @@ CommandLineOptions forDesktopProgram(int argumentCount, char** arguments, int gu
 // unless "--" has ended the options.
 void takeOperands(int argumentCount, char** arguments, int first, CommandLineOptions& options) {
   bool optionsEnded = first > 1 && std::string_view(arguments[first - 1]) == "--";
+  // With code given on the command line there is no command file: every operand is an entry.
+  const bool entriesOnly = !options.oneLiners.empty();
   for (int index = first; index < argumentCount; ++index) {
     const std::string_view word = arguments[index];
+    const bool takesCommandFile = !options.commandFileGiven && !entriesOnly;
     if (!optionsEnded && word == "--") {
       optionsEnded = true;
-    } else if (!optionsEnded && word.starts_with('-')) {
-      failUsage(options, std::string(word) +
-                             ": an option after the command file (options go before it; an entry "
-                             "that begins with - goes after --)");
+    } else if (!optionsEnded && word.starts_with('-') && !(takesCommandFile && word == standardInputName)) {
+      failUsage(options, std::string(word) + ": an option after " +
+                             (entriesOnly ? "the first entry" : "the command file") +
+                             " (options go before it; an entry that begins with - goes after --)");
       return;
-    } else if (!options.commandFileGiven) {
+    } else if (takesCommandFile) {
       options.commandFile = word;
       options.commandFileGiven = true;
     } else if (!isRecursionWord(word)) {
@@ -151,7 +166,24 @@ bool setOption(int code, CommandLineOptions& options) {
     case listWordsOption: options.action = CommandAction::ListWords; return true;
     case checkOption: options.action = CommandAction::Check; return true;
     case screenshotOption: options.screenshotDirectory = optarg; return true;
+    case executeOption: options.oneLiners.push_back({OneLinerOption::Execute, optarg}); return true;
+    case beginOption: options.oneLiners.push_back({OneLinerOption::Begin, optarg}); return true;
+    case endOption: options.oneLiners.push_back({OneLinerOption::End, optarg}); return true;
+    case filesFromOption: options.fileLists.emplace_back(optarg); return true;
+    case nullOption: options.listSeparator = ListSeparator::Nul; return true;
     default: return false;
+  }
+}
+
+// Standard input gives one thing at most: the command file or one list of entries.
+// -0 tells how lists end their entries, and so needs one.
+void checkInputs(CommandLineOptions& options) {
+  int fromInput = options.oneLiners.empty() && options.commandFile == standardInputName ? 1 : 0;
+  for (const std::string& list : options.fileLists) fromInput += list == standardInputName ? 1 : 0;
+  if (fromInput > 1) {
+    failUsage(options, "standard input (-) can give only one of the command file and the file lists");
+  } else if (options.listSeparator == ListSeparator::Nul && options.fileLists.empty()) {
+    failUsage(options, "-0 (--null) needs --files-from");
   }
 }
 
@@ -163,8 +195,9 @@ CommandLineOptions parseCommandLine(int argumentCount, char** arguments, Program
   // 0, not 1: getopt reads the "+" and ":" of the option string again, for every parse.
   optind = 0;
   const option* longOptions = program == ProgramKind::Desktop ? desktopOptions : commandLineOptions;
+  const char* letters = program == ProgramKind::Desktop ? desktopShortOptions : shortOptions;
   int code = 0;
-  while ((code = getopt_long(argumentCount, arguments, shortOptions, longOptions, nullptr)) != -1) {
+  while ((code = getopt_long(argumentCount, arguments, letters, longOptions, nullptr)) != -1) {
     if (setOption(code, options)) continue;
     if (code == guiOption) return forDesktopProgram(argumentCount, arguments, optind - 1);
     if (code == missingArgument) {
@@ -175,6 +208,7 @@ CommandLineOptions parseCommandLine(int argumentCount, char** arguments, Program
   // --check takes the command line of a run, so that it can be put before one.
   if (options.action == CommandAction::Run || options.action == CommandAction::Check) {
     takeOperands(argumentCount, arguments, optind, options);
+    if (options.action != CommandAction::UsageError) checkInputs(options);
   }
   return options;
 }
@@ -242,7 +276,15 @@ int runFromCommandLine(const CommandLineOptions& options) {
   HostState state;
   state.countReport = options.countReport;
   state.dryRun = options.dryRun;
+  if (!options.fileLists.empty()) state.emptyFileList = EmptyFileList::NoFiles;
   TerminalFrontEnd frontEnd(console, meter);
+  std::string listError;
+  const std::optional<std::vector<std::string>> entries = gatherEntries(options, listError);
+  if (!entries) {
+    frontEnd.showHostErrorBox(listError);
+    return toInt(ExitCode::HostError);
+  }
+  const std::optional<CommandText> text = givenCommandText(options);
   program.diagnostics = &frontEnd;
   const InterruptHandler interrupts(state, meter);
   // A second Ctrl-C ends the program at once; what the command file wrote to its open
@@ -251,7 +293,8 @@ int runFromCommandLine(const CommandLineOptions& options) {
   console.endInputOnStop(state.stopFlag, interrupts.wakeDescriptor());
   const int exitCode = runOnLargeStack([&](std::size_t stackSize) {
     if (stackSize > stackMargin) program.stackBudget = stackSize - stackMargin;
-    const RunOutcome outcome = runCommandFile(program, state, frontEnd, options.commandFile, options.entries);
+    const RunOutcome outcome = text ? runCommandText(program, state, frontEnd, *text, *entries)
+                                    : runCommandFile(program, state, frontEnd, options.commandFile, *entries);
     if (!outcome.report.empty()) writeError(outcome.report);
     return toInt(outcome.exitCode);
   });
@@ -267,11 +310,14 @@ int checkFromCommandLine(const CommandLineOptions& options) {
   ProgramState program(console);
   HostState state;
   TerminalFrontEnd frontEnd(console, meter);
-  const std::optional<CommandFileCheck> check = checkNamedCommandFile(program, state, frontEnd, options.commandFile);
+  const std::optional<CommandText> text = givenCommandText(options);
+  const std::optional<CommandFileCheck> check =
+      text ? checkGivenCommandText(program, state, frontEnd, *text)
+           : checkNamedCommandFile(program, state, frontEnd, options.commandFile);
   if (!check) return toInt(ExitCode::HostError);
   for (const ScriptDiagnostic& problem : check->problems) frontEnd.showDiagnostic(problem);
   if (!check->complete) {
-    writeError(programName(ProgramKind::CommandLine) + ": the check of " + options.commandFile +
+    writeError(programName(ProgramKind::CommandLine) + ": the check of " + (text ? text->name : options.commandFile) +
                " stopped before its end: the command file has too many ways through it to check in full");
   }
   return toInt(check->problems.empty() ? ExitCode::Success : ExitCode::ScriptError);

@@ -86,6 +86,7 @@ TEST(TarnwellProgram, ExitCodesAndMessages) {
   tree.add("hookless.twl", "PROCEDURE afterDir\nENDPROC\n");
   tree.add("halting.twl", "PROCEDURE beforeFilePass\n  HALT\nENDPROC\nPROCEDURE processFile\nENDPROC\n");
   tree.add("hello.twl", "PROCEDURE beforeFilePass\n  WRITELN('hello')\nENDPROC\nPROCEDURE processFile\nENDPROC\n");
+  tree.add("faulty.twl", "PROCEDURE beforeFilePass\n  bad(1)\nENDPROC\nPROCEDURE processFile\nENDPROC\n");
   const std::string optionAfterCommandFile =
       ": an option after the command file (options go before it; an entry that begins with - goes after --)\n";
   const std::string usageHint = "Try 'tarnwell --help' for more information.\n";
@@ -98,10 +99,15 @@ TEST(TarnwellProgram, ExitCodesAndMessages) {
       {{"hookless"}, 1, "", "Tarnwell Error: Command File hookless.twl does not include a processFile procedure!\n"},
       {{"halting", "empty"}, 0, "Collected 0 files to process.\n", ""},
       {{"-q", "hello", "empty"}, 0, "hello\n", ""},
-      {{"hello", "nosuch", "*.none", "gone", "/R"}, 0, "Collected 0 files to process.\nhello\n",
+      // An entry that names nothing is told of; the run goes on, and ends with 1.
+      {{"hello", "nosuch", "*.none", "gone", "/R"}, 1, "Collected 0 files to process.\nhello\n",
        "tarnwell: no such file or directory: nosuch\ntarnwell: no such file or directory: gone\n"},
-      {{"hello", "--", "-r"}, 0, "Collected 0 files to process.\nhello\n",
+      {{"hello", "--", "-r"}, 1, "Collected 0 files to process.\nhello\n",
        "tarnwell: no such file or directory: -r\n"},
+      {{"halting", "nosuch"}, 1, "Collected 0 files to process.\n", "tarnwell: no such file or directory: nosuch\n"},
+      {{"faulty", "nosuch"}, 100, "Collected 0 files to process.\nInterpreter Error on line 2 offset 6\n",
+       "tarnwell: no such file or directory: nosuch\nfaulty.twl:2:6: Illegal Statement at line 2, offset 6\n"
+       "  bad(1)\n     ^\n"},
       {{"hello", "empty", "-r"}, 2, "", "tarnwell: -r" + optionAfterCommandFile + usageHint},
       {{"hello", "empty", "/R", "--recursive"}, 2, "", "tarnwell: --recursive" + optionAfterCommandFile + usageHint},
       // The shipped DIR.TWL, found in the program's directory by a name in other case.
