@@ -228,8 +228,21 @@ std::string usageText(ProgramKind program) {
            "                 into DIRECTORY and end\n";
   }
   return "Usage: tarnwell [OPTIONS] [COMMANDFILE [ENTRY ...]]\n"
-         "Runs the command file COMMANDFILE over the files that the entries name.\n" +
+         "  or:  tarnwell [OPTIONS] -e CODE [--begin CODE] [--end CODE] [ENTRY ...]\n"
+         "Runs the command file COMMANDFILE, or the code given with -e, --begin and\n"
+         "--end, over the files that the entries name. A COMMANDFILE of - is read from\n"
+         "standard input; a path (a name with /) that names a file is taken as given.\n" +
          std::string(sharedUsage) +
+         "  -e, --execute CODE\n"
+         "                 run CODE as the body of processFile, without a command file:\n"
+         "                 every operand is an entry; reports name -e:LINE:COLUMN\n"
+         "      --begin CODE, --end CODE\n"
+         "                 run CODE as the body of beforeFilePass or afterFilePass, as\n"
+         "                 awk's BEGIN and END\n"
+         "      --files-from FILE\n"
+         "                 take entries from FILE (- for standard input), one a line;\n"
+         "                 an empty list collects nothing\n"
+         "  -0, --null     the entries of --files-from end with NUL, not a line feed\n" +
          "      --check    read the command file without running it and report every\n"
          "                 problem found, as FILE:LINE:COLUMN: MESSAGE with the line and\n"
          "                 a caret; exit status 0 when there is none, 100 when there are\n"
@@ -245,8 +258,8 @@ std::string usageText(ProgramKind program) {
          "Ctrl-C ends the program at once, once what the command file wrote to its open\n"
          "text files and to standard output is written out.\n"
          "\n"
-         "Exit status: 0 done, 1 host error, 2 usage error, 100 script error (with\n"
-         "--check: problems found), 130 interrupted.\n";
+         "Exit status: 0 done, 1 host error or an entry that named nothing, 2 usage\n"
+         "error, 100 script error (with --check: problems found), 130 interrupted.\n";
 }
 
 std::string versionText(ProgramKind program) { return programName(program) + " " + TARNWELL_VERSION + "\n"; }

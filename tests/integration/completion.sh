@@ -43,7 +43,16 @@ check() {
 }
 
 check "--list-words" --li
-check "-- --check --dry-run --gui --help --list-words --quiet --version -V -h -q" -
+check "-- --begin --check --dry-run --end --execute --files-from --gui --help --list-words --null --quiet --version -0 -V -e -h -q" -
+# The code of -e, --begin and --end is not completed; a list of --files-from is a file.
+check "" -e ""
+check "" --end "WRITELN(1)" --begin ""
+check "letters list.txt local.twl" --files-from l
+check "--check" -e "n := 1" --ch
+# With code given there is no command file: every operand is an entry.
+check "OTHER.TWL letters list.txt local.twl notes.txt sub" -e "WRITELN(1)" ""
+check "/R OTHER.TWL letters list.txt local.twl notes.txt sub" -e "WRITELN(1)" sub ""
+check "largest.twl letters linecount.twl local.twl" --files-from list.txt l
 check "DIR.TWL OTHER.TWL beside.twl cleanbak.twl largest.twl letters linecount.twl local.twl older.twl sub" ""
 check "largest.twl letters linecount.twl local.twl" l
 check "sub/deep.twl" sub/
