@@ -44,6 +44,43 @@ TEST(CommandLine, OperandsBecomeCommandFileAndEntries) {
   }
 }
 
+// Code given on the command line makes the command file, in the order given: every
+// operand is then an entry. "-" names standard input, as command file or as list.
+TEST(CommandLine, CodeAndListsOfEntries) {
+  const CommandLineOptions code = parse({"--begin", "B", "-e", "E1", "--end", "Z", "--execute", "E2", "src", "/R", "x"});
+  EXPECT_EQ(code.action, CommandAction::Run);
+  ASSERT_EQ(code.oneLiners.size(), 4u);
+  EXPECT_EQ(code.oneLiners[0].option, OneLinerOption::Begin);
+  EXPECT_EQ(code.oneLiners[3].option, OneLinerOption::Execute);
+  EXPECT_EQ(code.oneLiners[3].code, "E2");
+  EXPECT_EQ(code.entries, (std::vector<std::string>{"src /R", "x"}));
+  EXPECT_EQ(parse({"-", "src"}).commandFile, "-");
+  const CommandLineOptions lists = parse({"--files-from", "-", "-0", "--files-from", "l.txt", "report"});
+  EXPECT_EQ(lists.fileLists, (std::vector<std::string>{"-", "l.txt"}));
+  EXPECT_EQ(lists.listSeparator, ListSeparator::Nul);
+  EXPECT_EQ(lists.commandFile, "report");
+  EXPECT_EQ(parse({"--files-from", "-", "report"}).listSeparator, ListSeparator::LineFeed);
+  const struct {
+    std::vector<std::string> words;
+    std::string error;
+  } refused[] = {
+      {{"--files-from", "-", "-"}, "standard input (-) can give only one of the command file and the file lists"},
+      {{"--files-from", "-", "--files-from", "-", "x"}, "standard input (-) can give only one of the command file and the file lists"},
+      {{"-0", "report"}, "-0 (--null) needs --files-from"},
+      {{"-e"}, "option -e needs an argument"},
+      {{"--end"}, "option --end needs an argument"},
+      {{"-e", "X", "src", "-"}, "-: an option after the first entry (options go before it; an entry that begins with - goes after --)"},
+  };
+  for (const auto& test : refused) {
+    const CommandLineOptions options = parse(test.words);
+    EXPECT_EQ(options.action, CommandAction::UsageError) << test.error;
+    EXPECT_EQ(options.error, test.error);
+  }
+  // Code and lists are the command line's own: the dialog has its Command box and list.
+  EXPECT_EQ(parse({"-e", "X"}, ProgramKind::Desktop).error, "unknown option -e");
+  EXPECT_EQ(parse({"--files-from", "-"}, ProgramKind::Desktop).error, "unknown option --files-from");
+}
+
 TEST(CommandLine, OptionsAndUsageErrors) {
   EXPECT_EQ(parse({"--help"}).action, CommandAction::Help);
   EXPECT_EQ(parse({"-V"}).action, CommandAction::Version);
