@@ -98,16 +98,19 @@ CommandLineOptions forDesktopProgram(int argumentCount, char** arguments, int gu
 // The command file and the entries after the options; "/R" alone joins its entry. An
 // option word among them is a usage error rather than a mask that matches nothing,
 // unless "--" has ended the options.
-void takeOperands(int argumentCount, char** arguments, int first, CommandLineOptions& options) {
+void takeOperands(int argumentCount, char** arguments, int first, ProgramKind program,
+                  CommandLineOptions& options) {
   bool optionsEnded = first > 1 && std::string_view(arguments[first - 1]) == "--";
   // With code given on the command line there is no command file: every operand is an entry.
   const bool entriesOnly = !options.oneLiners.empty();
   for (int index = first; index < argumentCount; ++index) {
     const std::string_view word = arguments[index];
     const bool takesCommandFile = !options.commandFileGiven && !entriesOnly;
+    // Only tarnwell reads a command file from standard input; the dialog has no "-".
+    const bool fromInput = takesCommandFile && word == standardInputName && program == ProgramKind::CommandLine;
     if (!optionsEnded && word == "--") {
       optionsEnded = true;
-    } else if (!optionsEnded && word.starts_with('-') && !(takesCommandFile && word == standardInputName)) {
+    } else if (!optionsEnded && word.starts_with('-') && !fromInput) {
       failUsage(options, std::string(word) + ": an option after " +
                              (entriesOnly ? "the first entry" : "the command file") +
                              " (options go before it; an entry that begins with - goes after --)");
@@ -207,7 +210,7 @@ CommandLineOptions parseCommandLine(int argumentCount, char** arguments, Program
   }
   // --check takes the command line of a run, so that it can be put before one.
   if (options.action == CommandAction::Run || options.action == CommandAction::Check) {
-    takeOperands(argumentCount, arguments, optind, options);
+    takeOperands(argumentCount, arguments, optind, program, options);
     if (options.action != CommandAction::UsageError) checkInputs(options);
   }
   return options;

@@ -79,6 +79,7 @@ TEST(CommandLine, CodeAndListsOfEntries) {
   // Code and lists are the command line's own: the dialog has its Command box and list.
   EXPECT_EQ(parse({"-e", "X"}, ProgramKind::Desktop).error, "unknown option -e");
   EXPECT_EQ(parse({"--files-from", "-"}, ProgramKind::Desktop).error, "unknown option --files-from");
+  EXPECT_EQ(parse({"-"}, ProgramKind::Desktop).action, CommandAction::UsageError);
 }
 
 TEST(CommandLine, OptionsAndUsageErrors) {
