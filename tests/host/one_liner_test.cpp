@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,24 @@ TEST(CommandFromInput, StandardInputGivesTheCommandFile) {
       {{"-"}, "PROCEDURE afterDir\nENDPROC\n", 1, "",
        "Tarnwell Error: Command File <stdin> does not include a processFile procedure!\n"},
   });
+}
+
+// Standard input redirected from the command file itself (tarnwell - < job.twl): the
+// console's reads find it at its end, also through /dev/stdin, which opens the file anew.
+TEST(CommandFromInput, ACommandFileRedirectedIsNotReadAgain) {
+  const testing::TemporaryTree tree(sourceTree);
+  tree.add("job.twl", "PROCEDURE processFile\n  VAR s : STRING; ENDVAR\n  READLN(s)\n  WRITELN('[', s, ']')\nENDPROC\n");
+  for (const char* name : {"-", "/dev/stdin"}) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, tree.path("job.twl").c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, tree.path("output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, tree.root().c_str());
+    EXPECT_EQ(testing::waitForExit(testing::startProgram({"-q", name, "src/a.txt"}, actions)), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream output(tree.path("output"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(output), {}), "[]\n") << name;
+  }
 }
 
 // A path that names a file is taken as given, without ".twl": the /dev/fd/N of a shell's
