@@ -1,5 +1,7 @@
 #include "host/command_input.h"
 
+#include <utility>
+
 #include "host/file_list.h"
 #include "host/one_liner.h"
 

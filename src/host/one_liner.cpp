@@ -1,6 +1,7 @@
 #include "host/one_liner.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "host/host_run.h"
