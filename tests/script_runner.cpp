@@ -312,16 +312,19 @@ class CheckCase : public testing::Test {
   std::optional<std::string> runDiagnostic_;  // what the check must report; none: nothing
 };
 
-// Registers the check of a case: silent for a case that runs cleanly or whose script
-// error only a run can find; cases that end otherwise are not checked.
+// Registers the check of a case: silent for a case that runs cleanly (an entry that
+// names nothing ends such a run with 1, and is no host error) or whose script error
+// only a run can find; cases that end otherwise are not checked.
 void registerCheck(const fs::path& script, const std::string& suite) {
   fs::path code = script;
-  const std::string exitCode = readFile(code.replace_extension(".code")).value_or("0");
+  const int exitCode = std::stoi(readFile(code.replace_extension(".code")).value_or("0"));
+  fs::path errors = script;
+  const std::string errorText = readFile(errors.replace_extension(".err")).value_or("(no .err file)");
+  const bool ranCleanly = exitCode == 0 || (exitCode == 1 && errorText.find("Tarnwell Error") == std::string::npos);
   std::optional<std::string> runDiagnostic;
-  if (std::stoi(exitCode) == 100 && reasonOnlyARunFinds(script).empty()) {
-    fs::path errors = script;
-    runDiagnostic = readFile(errors.replace_extension(".err")).value_or("(no .err file)");
-  } else if (std::stoi(exitCode) != 0 && std::stoi(exitCode) != 100) {
+  if (exitCode == 100 && reasonOnlyARunFinds(script).empty()) {
+    runDiagnostic = errorText;
+  } else if (!ranCleanly && exitCode != 100) {
     return;
   }
   testing::RegisterTest(suite.c_str(), script.stem().string().c_str(), nullptr, nullptr, __FILE__, __LINE__,

@@ -163,7 +163,7 @@ void RoutineChecker::checkStatement(const Token& first) {
 
 std::string RoutineChecker::illegalStatement() const {
   const ReadPlace place = reader_.place();
-  return "Illegal Statement at line " + std::to_string(place.line) + ", offset " + std::to_string(place.column);
+  return illegalStatementMessage(context_.script().placeOf(place.line, place.column));
 }
 
 // variable := value | name := value (in the FUNCTION name) | call

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 #include "engine/check_context.h"
 #include "engine/command_file_lines.h"
@@ -232,11 +233,13 @@ bool CommandFileCheck::hasRoutine(std::string_view name) const {
   return std::find(routines.begin(), routines.end(), upper) != routines.end();
 }
 
-CommandFileCheck checkCommandText(std::string_view contents, const std::string& file, const CheckHost& host) {
+CommandFileCheck checkCommandText(std::string_view contents, const std::string& file, const CheckHost& host,
+                                  SourceMap places) {
   SymbolTable symbols;
   ScriptText script(symbols);
   std::size_t offset = 0;
   for (std::string_view line; takeLine(contents, offset, line);) script.addLine(line);
+  script.setPlaces(std::move(places));
   CheckContext context(script, symbols, host.tokenBudget);
   enterNatives(context, host.library);
   for (const std::string_view name : host.endingRoutines) {
@@ -267,14 +270,16 @@ CommandFileCheck checkCommandText(std::string_view contents, const std::string& 
   return result;
 }
 
+CommandFileCheck unreadableCommandFile(const std::string& file) {
+  CommandFileCheck unreadable;
+  unreadable.readable = false;
+  unreadable.problems.push_back({file, 0, 1, unreadableFileMessage(quotedName(file)), {}});
+  return unreadable;
+}
+
 CommandFileCheck checkCommandFile(const std::string& path, const CheckHost& host) {
   std::string contents;
-  if (!readCommandFile(path, contents)) {
-    CommandFileCheck unreadable;
-    unreadable.readable = false;
-    unreadable.problems.push_back({path, 0, 1, unreadableFileMessage(quotedName(path)), {}});
-    return unreadable;
-  }
+  if (!readCommandFile(path, contents)) return unreadableCommandFile(path);
   return checkCommandText(contents, path, host);
 }
 

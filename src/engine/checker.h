@@ -25,6 +25,7 @@
 #include "engine/check_reader.h"
 #include "engine/diagnostic.h"
 #include "engine/host_library.h"
+#include "engine/source_map.h"
 
 namespace tarnwell {
 
@@ -52,7 +53,12 @@ struct CheckHost {
 // Checks the command file at `path` (named so in the problems).
 CommandFileCheck checkCommandFile(const std::string& path, const CheckHost& host);
 
-// The same for a command file's contents.
-CommandFileCheck checkCommandText(std::string_view contents, const std::string& file, const CheckHost& host);
+// The same for a command file's contents; `places` tells where its lines came from when
+// the host put it together from pieces, and the problems then name those places.
+CommandFileCheck checkCommandText(std::string_view contents, const std::string& file, const CheckHost& host,
+                                  SourceMap places = {});
+
+// What the check finds in a command file that cannot be read: the loader's report.
+CommandFileCheck unreadableCommandFile(const std::string& file);
 
 }  // namespace tarnwell

@@ -12,9 +12,11 @@ ScriptDiagnostic diagnosticAt(const ScriptText& script, std::string file, std::i
                               std::uint16_t column, std::string message) {
   ScriptDiagnostic diagnostic{std::move(file), 0, 1, std::move(message), {}};
   if (line < 1 || script.lineCount() == 0) return diagnostic;
-  diagnostic.line = std::min(line, script.lineCount());
-  diagnostic.column = std::max<std::uint16_t>(column, 1);
-  diagnostic.sourceLine = script.lineText(diagnostic.line);
+  const SourcePlace place = script.placeOf(std::min(line, script.lineCount()), column);
+  if (!place.file.empty()) diagnostic.file = place.file;
+  diagnostic.line = place.line;
+  diagnostic.column = std::max<std::uint16_t>(place.column, 1);
+  diagnostic.sourceLine = script.lineText(place.textLine);
   return diagnostic;
 }
 

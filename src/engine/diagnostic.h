@@ -32,7 +32,9 @@ struct ScriptDiagnostic {
 // under that character (one past the end of the line when the token ended it). The
 // lexer counts a line past the last when it reads the end of the file; such a report
 // shows the last line, with the caret at the lexer's column there, behind its last
-// character. A report before any line was read (line 0) names the file alone.
+// character. A report before any line was read (line 0) names the file alone. When the
+// host put the command file together from pieces, the place is the one in the piece
+// (script_text.h, source_map.h).
 ScriptDiagnostic diagnosticAt(const ScriptText& script, std::string file, std::int32_t line,
                               std::uint16_t column, std::string message);
 

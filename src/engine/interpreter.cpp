@@ -84,8 +84,10 @@ void Interpreter::closeTextVariable(Variable& variable) {
 void Interpreter::reportError(std::string_view message, std::string_view diagnosticMessage) {
   if (!errorFlag_) {
     errorFlag_ = true;
-    std::string report = "Interpreter Error on line " + std::to_string(lineNumber_) + " offset " +
-                         std::to_string(column_) + "\nError recieved : ";
+    // A command file put together from pieces names the line within its piece.
+    const SourcePlace place = placeOfReport();
+    std::string report = "Interpreter Error on line " + std::to_string(place.line) + " offset " +
+                         std::to_string(place.column) + "\nError recieved : ";
     report.append(message);
     report += '\n';
     // The engine's own report is written even while an I/O error code is pending.

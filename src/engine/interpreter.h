@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -79,6 +80,10 @@ class Interpreter {
   // Whether PRC holds `name` (letters a to z taken in any case).
   bool hasRoutine(std::string_view name);
   void loadCommandFile(const std::string& path);
+  // Loads a command file given as its text, named `name` in reports; none is a file that
+  // could not be read. `places` tells where its lines came from when the host put it
+  // together from pieces.
+  void loadCommandText(const std::optional<std::string>& contents, const std::string& name, SourceMap places = {});
 
   // --- Lexer (lexer.cpp) ---------------------------------------------------------------
   TokenCode nextToken();
@@ -134,6 +139,8 @@ class Interpreter {
   std::string_view tokenText() const { return tokenText_; }
   std::int32_t lineNumber() const { return lineNumber_; }
   std::uint16_t column() const { return column_; }
+  // The place a report made now names: the line and column, or their place in a piece.
+  SourcePlace placeOfReport() const { return script_.placeOf(lineNumber_, column_); }
   std::int32_t lineCount() const { return lineCount_; }
   // What a word names now: its code as the lexer tells it, and the variable (for
   // LocalVariable and GlobalVariable); nothing is made current.
@@ -350,6 +357,7 @@ class Interpreter {
                       std::span<const NativeParameter> parameters);
   void registerReservedWords();
   void clearScript();
+  void loadLines(std::string_view contents);
   void checkLabel(const LineStart& start);
   void checkRoutineHeader(const LineStart& start);
   void skipTokensOnce(TokenSet stop, TokenSet openers, TokenSet closers);

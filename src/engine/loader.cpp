@@ -1,4 +1,6 @@
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/command_file_lines.h"
 #include "engine/interpreter.h"
@@ -21,16 +23,27 @@ void Interpreter::clearScript() {
 }
 
 void Interpreter::loadCommandFile(const std::string& path) {
+  std::optional<std::string> contents(std::in_place);
+  if (!readCommandFile(path, *contents)) contents.reset();
+  loadCommandText(contents, path);
+}
+
+void Interpreter::loadCommandText(const std::optional<std::string>& contents, const std::string& name,
+                                  SourceMap places) {
   errorFlag_ = false;
-  commandFilePath_ = path;
+  commandFilePath_ = name;
   openRoutineName_.assign("");
   clearScript();
   lineNumber_ = 0;
   column_ = 0;
-  std::string contents;
-  if (!readCommandFile(path, contents)) {
-    reportError(unreadableFileMessage(path), unreadableFileMessage(quotedName(path)));
-  }
+  if (!contents) reportError(unreadableFileMessage(name), unreadableFileMessage(quotedName(name)));
+  // Known before the first line, so that the pre-pass's reports name their place.
+  script_.setPlaces(std::move(places));
+  loadLines(*contents);
+}
+
+// Stores each line and notes its label and routine header.
+void Interpreter::loadLines(std::string_view contents) {
   std::size_t offset = 0;
   std::string_view line;
   while (takeLine(contents, offset, line)) {

@@ -97,6 +97,7 @@ void ScriptText::clear() {
   lines_.clear();
   outside_.clear();
   texts_.clear();
+  places_ = {};
 }
 
 void ScriptText::addLine(std::string_view text) { lines_.push_back({text, text.find('}'), nullptr, {}}); }

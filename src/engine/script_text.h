@@ -13,8 +13,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "engine/source_map.h"
 #include "engine/token_code.h"
 #include "values/real.h"
 
@@ -83,6 +85,11 @@ class ScriptText {
   // The reading position at `column` of `line`, as the lexer reads on from there. A line
   // outside the file has no tokens.
   Position positionAt(std::int32_t line, std::uint16_t column);
+  // Where the lines came from, when the host put them together from pieces; kept until
+  // the lines are forgotten.
+  void setPlaces(SourceMap places) { places_ = std::move(places); }
+  // The place in the user's text that a report at `line` and `column` stands for.
+  SourcePlace placeOf(std::int32_t line, std::uint16_t column) const { return places_.placeOf(line, column); }
   // The tokens of the line after `line` (which `run` was read from), from its start.
   const TokenRun& runAfter(const TokenRun& run, std::int32_t line) {
     if (run.nextLine == nullptr) run.nextLine = positionAt(line + 1, 1).run;
@@ -108,6 +115,7 @@ class ScriptText {
   std::vector<Line> lines_;                               // line n at index n - 1
   std::map<std::pair<std::int32_t, std::uint16_t>, std::unique_ptr<TokenRun>> outside_;  // runs outside the file
   std::deque<std::string> texts_;                         // token texts not found in a line
+  SourceMap places_;                                      // where the lines came from; empty: from the file
 };
 
 }  // namespace tarnwell

@@ -91,8 +91,7 @@ void dispatchStatement(Interpreter& interpreter, TokenCode first) {
     case TokenCode::Read: return interpreter.runRead();
     case TokenCode::ReadLn: return interpreter.runReadLn();
     default:
-      interpreter.reportError("Illegal Statement at line " + std::to_string(interpreter.lineNumber()) +
-                              ", offset " + std::to_string(interpreter.column()));
+      interpreter.reportError(illegalStatementMessage(interpreter.placeOfReport()));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/command_input.h"
 #include "host/engine_thread.h"
 #include "host/host_run.h"
 #include "host/interrupt.h"
@@ -27,17 +28,23 @@ enum OptionCode {
   helpOption = 'h',
   versionOption = 'V',
   quietOption = 'q',
+  executeOption = 'e',
+  nullOption = '0',
   missingArgument = ':',
   guiOption = 0x100,
   screenshotOption,
   listWordsOption,
   dryRunOption,
   checkOption,
+  beginOption,
+  endOption,
+  filesFromOption,
 };
 
-// Short options of both programs; "+" stops at the first operand, ":" reports a missing
+// Short options of each program; "+" stops at the first operand, ":" reports a missing
 // argument apart from an unknown option.
-constexpr char shortOptions[] = "+:hVq";
+constexpr char shortOptions[] = "+:hVqe:0";
+constexpr char desktopShortOptions[] = "+:hVq";
 
 constexpr option commandLineOptions[] = {
     {"help", no_argument, nullptr, helpOption},
@@ -47,6 +54,11 @@ constexpr option commandLineOptions[] = {
     {"list-words", no_argument, nullptr, listWordsOption},
     {"dry-run", no_argument, nullptr, dryRunOption},
     {"check", no_argument, nullptr, checkOption},
+    {"execute", required_argument, nullptr, executeOption},
+    {"begin", required_argument, nullptr, beginOption},
+    {"end", required_argument, nullptr, endOption},
+    {"files-from", required_argument, nullptr, filesFromOption},
+    {"null", no_argument, nullptr, nullOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -82,18 +94,24 @@ CommandLineOptions forDesktopProgram(int argumentCount, char** arguments, int gu
 // option word among them is a usage error rather than a mask that matches nothing,
 // unless "--" has ended the options. So is "/R" alone after an entry that ends with a
 // blank: the blanks before a /R go, and the entry would name another file.
-void takeOperands(int argumentCount, char** arguments, int first, CommandLineOptions& options) {
+void takeOperands(int argumentCount, char** arguments, int first, ProgramKind program,
+                  CommandLineOptions& options) {
   bool optionsEnded = first > 1 && std::string_view(arguments[first - 1]) == "--";
+  // With code given on the command line there is no command file: every operand is an entry.
+  const bool entriesOnly = !options.oneLiners.empty();
   for (int index = first; index < argumentCount; ++index) {
     const std::string_view word = arguments[index];
+    const bool takesCommandFile = !options.commandFileGiven && !entriesOnly;
+    // Only tarnwell reads a command file from standard input; the dialog has no "-".
+    const bool fromInput = takesCommandFile && word == standardInputName && program == ProgramKind::CommandLine;
     if (!optionsEnded && word == "--") {
       optionsEnded = true;
-    } else if (!optionsEnded && word.starts_with('-')) {
-      failUsage(options, std::string(word) +
-                             ": an option after the command file (options go before it; an entry "
-                             "that begins with - goes after --)");
+    } else if (!optionsEnded && word.starts_with('-') && !fromInput) {
+      failUsage(options, std::string(word) + ": an option after " +
+                             (entriesOnly ? "the first entry" : "the command file") +
+                             " (options go before it; an entry that begins with - goes after --)");
       return;
-    } else if (!options.commandFileGiven) {
+    } else if (takesCommandFile) {
       options.commandFile = word;
       options.commandFileGiven = true;
     } else if (!isRecursionWord(word)) {
@@ -152,14 +170,32 @@ bool setOption(int code, CommandLineOptions& options) {
     case listWordsOption: options.action = CommandAction::ListWords; return true;
     case checkOption: options.action = CommandAction::Check; return true;
     case screenshotOption: options.screenshotDirectory = optarg; return true;
+    case executeOption: options.oneLiners.push_back({OneLinerOption::Execute, optarg}); return true;
+    case beginOption: options.oneLiners.push_back({OneLinerOption::Begin, optarg}); return true;
+    case endOption: options.oneLiners.push_back({OneLinerOption::End, optarg}); return true;
+    case filesFromOption: options.fileLists.emplace_back(optarg); return true;
+    case nullOption: options.listSeparator = ListSeparator::Nul; return true;
     default: return false;
+  }
+}
+
+// Standard input gives one thing at most: the command file or one list of entries.
+// -0 tells how lists end their entries, and so needs one.
+void checkInputs(CommandLineOptions& options) {
+  int fromInput = options.oneLiners.empty() && options.commandFile == standardInputName ? 1 : 0;
+  for (const std::string& list : options.fileLists) fromInput += list == standardInputName ? 1 : 0;
+  if (fromInput > 1) {
+    failUsage(options, "standard input (-) can give only one of the command file and the file lists");
+  } else if (options.listSeparator == ListSeparator::Nul && options.fileLists.empty()) {
+    failUsage(options, "-0 (--null) needs --files-from");
   }
 }
 
 }  // namespace
 
 OptionTable optionTable(ProgramKind program) {
-  return {program == ProgramKind::Desktop ? desktopOptions : commandLineOptions, shortOptions};
+  if (program == ProgramKind::Desktop) return {desktopOptions, desktopShortOptions};
+  return {commandLineOptions, shortOptions};
 }
 
 CommandLineOptions parseCommandLine(int argumentCount, char** arguments, ProgramKind program) {
@@ -167,9 +203,11 @@ CommandLineOptions parseCommandLine(int argumentCount, char** arguments, Program
   opterr = 0;
   // 0, not 1: getopt reads the "+" and ":" of the option string again, for every parse.
   optind = 0;
-  const option* longOptions = optionTable(program).longOptions;
+  const OptionTable table = optionTable(program);
+  const option* longOptions = table.longOptions;
+  const char* letters = table.shortLetters.data();
   int code = 0;
-  while ((code = getopt_long(argumentCount, arguments, shortOptions, longOptions, nullptr)) != -1) {
+  while ((code = getopt_long(argumentCount, arguments, letters, longOptions, nullptr)) != -1) {
     if (setOption(code, options)) continue;
     if (code == guiOption) return forDesktopProgram(argumentCount, arguments, optind - 1);
     if (code == missingArgument) {
@@ -179,7 +217,8 @@ CommandLineOptions parseCommandLine(int argumentCount, char** arguments, Program
   }
   // --check takes the command line of a run, so that it can be put before one.
   if (options.action == CommandAction::Run || options.action == CommandAction::Check) {
-    takeOperands(argumentCount, arguments, optind, options);
+    takeOperands(argumentCount, arguments, optind, program, options);
+    if (options.action != CommandAction::UsageError) checkInputs(options);
   }
   return options;
 }
@@ -201,8 +240,21 @@ std::string usageText(ProgramKind program) {
            "                 into DIRECTORY and end\n";
   }
   return "Usage: tarnwell [OPTIONS] [COMMANDFILE [ENTRY ...]]\n"
-         "Runs the command file COMMANDFILE over the files that the entries name.\n" +
+         "  or:  tarnwell [OPTIONS] -e CODE [--begin CODE] [--end CODE] [ENTRY ...]\n"
+         "Runs the command file COMMANDFILE, or the code given with -e, --begin and\n"
+         "--end, over the files that the entries name. A COMMANDFILE of - is read from\n"
+         "standard input; a path (a name with /) that names a file is taken as given.\n" +
          std::string(sharedUsage) +
+         "  -e, --execute CODE\n"
+         "                 run CODE as the body of processFile, without a command file:\n"
+         "                 every operand is an entry; reports name -e:LINE:COLUMN\n"
+         "      --begin CODE, --end CODE\n"
+         "                 run CODE as the body of beforeFilePass or afterFilePass, as\n"
+         "                 awk's BEGIN and END\n"
+         "      --files-from FILE\n"
+         "                 take entries from FILE (- for standard input), one a line;\n"
+         "                 an empty list collects nothing\n"
+         "  -0, --null     the entries of --files-from end with NUL, not a line feed\n" +
          "      --check    read the command file without running it and report every\n"
          "                 problem found, as FILE:LINE:COLUMN: MESSAGE with the line and\n"
          "                 a caret; exit status 0 when there is none, 100 when there are\n"
@@ -221,9 +273,9 @@ std::string usageText(ProgramKind program) {
          "signal's own exit status. A standard output that cannot be written ends it\n"
          "with \"tarnwell: write error: ...\" once the open text files are written out.\n"
          "\n"
-         "Exit status: 0 done, 1 host error or write error, 2 usage error, 100 script\n"
-         "error (with --check: problems found), 130 interrupted, 143, 129 and 141 ended\n"
-         "by SIGTERM, SIGHUP and a broken pipe.\n";
+         "Exit status: 0 done, 1 host error, write error or an entry that named nothing,\n"
+         "2 usage error, 100 script error (with --check: problems found), 130 interrupted,\n"
+         "143, 129 and 141 ended by SIGTERM, SIGHUP and a broken pipe.\n";
 }
 
 std::string versionText(ProgramKind program) { return programName(program) + " " + TARNWELL_VERSION + "\n"; }
@@ -251,13 +303,22 @@ int runFromCommandLine(const CommandLineOptions& options) {
   HostState state;
   state.countReport = options.countReport;
   state.dryRun = options.dryRun;
+  if (!options.fileLists.empty()) state.emptyFileList = EmptyFileList::NoFiles;
   TerminalFrontEnd frontEnd(console, meter);
+  std::string listError;
+  const std::optional<std::vector<std::string>> entries = gatherEntries(options, listError);
+  if (!entries) {
+    frontEnd.showHostErrorBox(listError);
+    return toInt(ExitCode::HostError);
+  }
+  const std::optional<CommandText> text = givenCommandText(options);
   program.diagnostics = &frontEnd;
   const InterruptHandler interrupts(state, meter);
   console.endInputOnStop(state.stopFlag, interrupts.wakeDescriptor());
   const int exitCode = runOnLargeStack([&](std::size_t stackSize) {
     if (stackSize > stackMargin) program.stackBudget = stackSize - stackMargin;
-    const RunOutcome outcome = runCommandFile(program, state, frontEnd, options.commandFile, options.entries);
+    const RunOutcome outcome = text ? runCommandText(program, state, frontEnd, *text, *entries)
+                                    : runCommandFile(program, state, frontEnd, options.commandFile, *entries);
     if (!outcome.report.empty()) writeError(outcome.report);
     return toInt(outcome.exitCode);
   });
@@ -273,11 +334,15 @@ int checkFromCommandLine(const CommandLineOptions& options) {
   ProgramState program(console);
   HostState state;
   TerminalFrontEnd frontEnd(console, meter);
-  const std::optional<CommandFileCheck> check = checkNamedCommandFile(program, state, frontEnd, options.commandFile);
+  const std::optional<CommandText> text = givenCommandText(options);
+  const std::optional<CommandFileCheck> check =
+      text ? checkGivenCommandText(program, state, frontEnd, *text)
+           : checkNamedCommandFile(program, state, frontEnd, options.commandFile);
   if (!check) return toInt(ExitCode::HostError);
   for (const ScriptDiagnostic& problem : check->problems) frontEnd.showDiagnostic(problem);
   if (!check->complete) {
-    writeError(programName(ProgramKind::CommandLine) + ": the check of " + quotedName(options.commandFile) +
+    writeError(programName(ProgramKind::CommandLine) + ": the check of " +
+               quotedName(text ? text->name : options.commandFile) +
                " stopped before its end: the command file has too many ways through it to check in full");
   }
   return toInt(check->problems.empty() ? ExitCode::Success : ExitCode::ScriptError);

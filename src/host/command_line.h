@@ -2,12 +2,15 @@
 
 // The command lines of the tarnwell program and of the desktop program:
 //   tarnwell [OPTIONS] [COMMANDFILE [ENTRY ...]]
+//   tarnwell [OPTIONS] -e CODE [ENTRY ...]
 //   tarnwell-gui [OPTIONS] [COMMANDFILE [ENTRY ...]]
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/file_list.h"
+#include "host/one_liner.h"
 #include "host/run.h"
 
 struct option;
@@ -36,6 +39,9 @@ struct CommandLineOptions {
   std::string commandFile = "DIR.TWL";        // the command file, the shipped one by default
   bool commandFileGiven = false;              // COMMANDFILE was named, not taken by default
   std::vector<std::string> entries;           // file-list entries, "/R" joined to its entry
+  std::vector<OneLinerCode> oneLiners;        // -e, --begin, --end in the order given: the command file
+  std::vector<std::string> fileLists;         // --files-from: lists of entries, "-" for standard input
+  ListSeparator listSeparator = ListSeparator::LineFeed;  // -0: the lists' entries end with NUL
   CountReport countReport = CountReport::Written;  // -q leaves the count line out
   DryRun dryRun = DryRun::No;                 // --dry-run: ERASECURRENT and EXEC act on nothing
   std::vector<std::string> guiArguments;      // for --gui: every argument but --gui itself

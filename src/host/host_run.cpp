@@ -56,6 +56,12 @@ Interpreter& Run::loadCommandFile(const std::string& path) {
   return *interpreter_;
 }
 
+Interpreter& Run::loadCommandText(const CommandText& text) {
+  interpreter_ = std::make_unique<Interpreter>(program_, *this);
+  interpreter_->loadCommandText(text.contents, text.name, text.places);
+  return *interpreter_;
+}
+
 void Run::addEntries(std::span<const std::string> entries) {
   for (const std::string& entry : entries) {
     const MaskEntry split = splitEntry(entry);
@@ -94,7 +100,10 @@ void Run::walkCurrentMask() {
       },
       recursion, &state_.stopFlag);
   const std::string_view text = mask.mask.view();
-  if (found == 0 && !hasWildcards(text) && namesNothing(expandPath(text))) frontEnd_.showMissingEntry(text);
+  if (found == 0 && !hasWildcards(text) && namesNothing(expandPath(text))) {
+    state_.entryMissing = true;
+    frontEnd_.showMissingEntry(text);
+  }
 }
 
 void Run::collectFiles() {
@@ -117,6 +126,7 @@ void Run::collectFiles() {
 void Run::collectEntries(const std::vector<std::string>& entries) {
   constexpr std::size_t masksAtOnce = 65536;
   if (entries.empty()) {
+    if (state_.emptyFileList == EmptyFileList::NoFiles) return;
     addMask("*.*");
     collectFiles();
     return;
@@ -213,6 +223,7 @@ void Run::fileStep() {
 void Run::execute(const std::vector<std::string>& entries) {
   hooks_ = HookSet(*interpreter_);
   state_.stopFlag = false;
+  state_.entryMissing = false;
   state_.runActive = true;
   // Also when a hook ends the program (HALT, a script error), the run is over.
   struct ActiveRun {

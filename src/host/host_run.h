@@ -70,6 +70,8 @@ class Run : public HostLibrary {
 
   // Creates the interpreter for the command file at `path` (loading it).
   Interpreter& loadCommandFile(const std::string& path);
+  // Creates the interpreter for a command file given as its text (loading it).
+  Interpreter& loadCommandText(const CommandText& text);
   // Registers the host functions (host_functions.cpp).
   void registerFunctions(Interpreter& interpreter) override;
 
@@ -80,7 +82,8 @@ class Run : public HostLibrary {
   // Walks every mask and stores the files found; a stop ends it after the directory
   // being read.
   void collectFiles();
-  // Stores the masks of the file list and collects their files; no entries give "*.*".
+  // Stores the masks of the file list and collects their files; no entries give "*.*",
+  // unless the entries come from a list of files.
   void collectEntries(const std::vector<std::string>& entries);
   // Writes "Collected N files to process." on the console.
   void reportCount();

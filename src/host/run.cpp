@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -45,24 +46,34 @@ std::string commandFileIn(const std::string& directory, const std::string& fileN
   return found.empty() ? std::string() : directory + found;
 }
 
+// The command file of a run: the file at a path, or a text given whole.
+struct CommandSource {
+  const std::string& name;  // the path, or the name of the text
+  const CommandText* text;  // the text; null for the file at the path
+};
+
+Interpreter& loadCommand(Run& run, const CommandSource& source) {
+  return source.text != nullptr ? run.loadCommandText(*source.text) : run.loadCommandFile(source.name);
+}
+
 // Loads the command file and runs it; a script error, HALT or a fault ends it early by
 // ProgramExit.
 ExitCode loadAndExecute(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
-                        const std::string& path, const std::vector<std::string>& entries) {
+                        const CommandSource& source, const std::vector<std::string>& entries) {
   Run run(program, state, frontEnd);
-  if (!run.loadCommandFile(path).hasRoutine(hookName(Hook::ProcessFile))) {
-    showHostError(state, frontEnd, missingProcessFileMessage(path));
+  if (!loadCommand(run, source).hasRoutine(hookName(Hook::ProcessFile))) {
+    showHostError(state, frontEnd, missingProcessFileMessage(source.name));
     return ExitCode::HostError;
   }
   run.execute(entries);
   return ExitCode::Success;
 }
 
-// Runs the command file at `path`, turning every way the run can end into its outcome.
+// Runs the command file, turning every way the run can end into its outcome.
 RunOutcome runGuarded(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
-                      const std::string& path, const std::vector<std::string>& entries) {
+                      const CommandSource& source, const std::vector<std::string>& entries) {
   try {
-    return {loadAndExecute(program, state, frontEnd, path, entries), {}, false};
+    return {loadAndExecute(program, state, frontEnd, source, entries), {}, false};
   } catch (const ProgramExit& exit) {
     return {exit.exitCode(), exit.message(), true};
   } catch (const std::bad_alloc&) {
@@ -88,6 +99,37 @@ bool reportUnwrittenFiles(ProgramState& program, HostFrontEnd& frontEnd) {
   return true;
 }
 
+// Runs the command file and tells what is left to tell. The pass or HALT ended the run
+// with success; an incomplete file makes that a failure, and so does an entry that named
+// nothing, unless the run was stopped (an interrupted run has its own exit code).
+RunOutcome runAndReport(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
+                        const CommandSource& source, const std::vector<std::string>& entries) {
+  RunOutcome outcome = runGuarded(program, state, frontEnd, source, entries);
+  program.console.flush();
+  if (reportUnwrittenFiles(program, frontEnd) && outcome.exitCode == ExitCode::Success) {
+    outcome.exitCode = ExitCode::HostError;
+  }
+  if (state.entryMissing && !state.stopFlag && outcome.exitCode == ExitCode::Success) {
+    outcome.exitCode = ExitCode::EntryMissing;
+  }
+  return outcome;
+}
+
+// The check of a command file that `check` reads, with the hooks and HALT of a run; a
+// command file without processFile has that problem first.
+CommandFileCheck checkWithHost(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
+                               const std::string& name,
+                               const std::function<CommandFileCheck(const CheckHost&)>& check) {
+  // The run's host lends its functions; nothing is collected and no hook runs.
+  Run run(program, state, frontEnd);
+  const std::string_view ending[] = {haltName};
+  CommandFileCheck result = check({run, hookNames(), ending});
+  if (result.readable && !result.hasRoutine(hookName(Hook::ProcessFile))) {
+    result.problems.insert(result.problems.begin(), ScriptDiagnostic{name, 0, 1, missingProcessFileMessage(name), {}});
+  }
+  return result;
+}
+
 }  // namespace
 
 std::string missingEntryMessage(std::string_view entry) { return "no such file or directory: " + quotedName(entry); }
@@ -108,6 +150,11 @@ std::string dataDirectory() {
 }
 
 CommandFileSearch findCommandFile(const std::string& name) {
+  // A path that names a file is taken as given: /dev/fd/63 of a shell's <(...) has no
+  // extension, and no other place is meant.
+  if (name.find('/') != std::string::npos && isCommandFileCandidate(name)) {
+    return {nameAndExtensionOf(name), {withTrailingSlash(expandPath(directoryOf(name)))}, name};
+  }
   const std::string given = withCommandExtension(name);
   CommandFileSearch search{nameAndExtensionOf(given), {}, {}};
   // The place as given keeps its relative form, so that later messages name the file as
@@ -141,13 +188,12 @@ RunOutcome runCommandFile(ProgramState& program, HostState& state, HostFrontEnd&
     showHostError(state, frontEnd, missingCommandFileMessage(commandName, search));
     return {ExitCode::HostError, {}, false};
   }
-  RunOutcome outcome = runGuarded(program, state, frontEnd, search.path, entries);
-  program.console.flush();
-  // The pass or HALT ended the run with success; an incomplete file makes that a failure.
-  if (reportUnwrittenFiles(program, frontEnd) && outcome.exitCode == ExitCode::Success) {
-    outcome.exitCode = ExitCode::HostError;
-  }
-  return outcome;
+  return runAndReport(program, state, frontEnd, {search.path, nullptr}, entries);
+}
+
+RunOutcome runCommandText(ProgramState& program, HostState& state, HostFrontEnd& frontEnd, const CommandText& text,
+                          const std::vector<std::string>& entries) {
+  return runAndReport(program, state, frontEnd, {text.name, &text}, entries);
 }
 
 std::optional<CommandFileCheck> checkNamedCommandFile(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
@@ -157,15 +203,16 @@ std::optional<CommandFileCheck> checkNamedCommandFile(ProgramState& program, Hos
     showHostError(state, frontEnd, missingCommandFileMessage(commandName, search));
     return std::nullopt;
   }
-  // The run's host lends its functions; nothing is collected and no hook runs.
-  Run run(program, state, frontEnd);
-  const std::string_view ending[] = {haltName};
-  CommandFileCheck check = checkCommandFile(search.path, {run, hookNames(), ending});
-  if (check.readable && !check.hasRoutine(hookName(Hook::ProcessFile))) {
-    check.problems.insert(check.problems.begin(),
-                          ScriptDiagnostic{search.path, 0, 1, missingProcessFileMessage(search.path), {}});
-  }
-  return check;
+  return checkWithHost(program, state, frontEnd, search.path,
+                       [&search](const CheckHost& host) { return checkCommandFile(search.path, host); });
+}
+
+CommandFileCheck checkGivenCommandText(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
+                                       const CommandText& text) {
+  return checkWithHost(program, state, frontEnd, text.name, [&text](const CheckHost& host) {
+    if (!text.contents) return unreadableCommandFile(text.name);
+    return checkCommandText(*text.contents, text.name, host, text.places);
+  });
 }
 
 }  // namespace tarnwell

@@ -12,6 +12,7 @@
 
 #include "engine/checker.h"
 #include "engine/program_state.h"
+#include "engine/source_map.h"
 #include "tables/program_exit.h"
 
 namespace tarnwell {
@@ -50,6 +51,11 @@ std::string missingEntryMessage(std::string_view entry);
 // The host error for a command file without processFile.
 std::string missingProcessFileMessage(std::string_view path);
 
+// What a file list without entries collects: the one mask "*.*" (the dialog's empty
+// list, a command line without entries), or nothing (a list of files that another
+// program made and that found none: not every file of the current directory).
+enum class EmptyFileList : bool { AllFiles, NoFiles };
+
 // Whether a run writes "Collected N files to process." before its pass.
 enum class CountReport : bool { Written, LeftOut };
 // Whether ERASECURRENT and EXEC act, or only tell what they would do.
@@ -70,6 +76,11 @@ struct HostState {
   std::atomic<bool> runActive{false};
   // Left out with -q, for pipelines that want only the command file's own output.
   CountReport countReport = CountReport::Written;
+  // NoFiles when the entries come from a list of files (--files-from).
+  EmptyFileList emptyFileList = EmptyFileList::AllFiles;
+  // Set when an entry of the run's file list named nothing; cleared when a run begins
+  // its collection. A run that would otherwise succeed then ends with EntryMissing.
+  bool entryMissing = false;
 };
 
 // Shows `message` in the front end's host error box unless the stop flag is set, then
@@ -88,7 +99,8 @@ struct CommandFileSearch {
   std::string path;                 // the command file found; empty when there is none
 };
 
-// The command file a name stands for: ".twl" appended when the name holds no ".", then
+// The command file a name stands for: a path (a name with "/") that names a file as
+// given is that file. Otherwise ".twl" is appended when the name holds no ".", then
 // looked up as given (in the current directory for a bare name), in the program's
 // directory and in the installed data directory. In each place the exact name comes
 // first; else a file whose name differs only in the case of its letters is taken, so
@@ -119,10 +131,26 @@ struct RunOutcome {
 RunOutcome runCommandFile(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
                           const std::string& commandName, const std::vector<std::string>& entries);
 
+// A command file given as its text rather than by name: read from standard input, or
+// put together from the code given on the command line.
+struct CommandText {
+  std::string name;                     // how reports name it ("<stdin>", "-e")
+  std::optional<std::string> contents;  // its text; none when it could not be read
+  SourceMap places;                     // where its lines came from; empty: from itself
+};
+
+// runCommandFile for a command file given as its text.
+RunOutcome runCommandText(ProgramState& program, HostState& state, HostFrontEnd& frontEnd, const CommandText& text,
+                          const std::vector<std::string>& entries);
+
 // What --check does: finds the command file as a run would and checks it without
 // running it (checker.h); a command file without processFile has that problem too. None
 // when the command file is found nowhere, which the host error box has told.
 std::optional<CommandFileCheck> checkNamedCommandFile(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
                                                       const std::string& commandName);
+
+// checkNamedCommandFile for a command file given as its text.
+CommandFileCheck checkGivenCommandText(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
+                                       const CommandText& text);
 
 }  // namespace tarnwell

@@ -11,6 +11,7 @@ namespace tarnwell {
 enum class ExitCode : int {
   Success = 0,            // the run ended, or a command file ended it with HALT
   HostError = 1,          // "Tarnwell Error: ...": no command file, no processFile, a lost file
+  EntryMissing = 1,       // the run ended, but an entry of the file list named nothing
   UsageError = 2,         // the command line cannot be understood
   TableWalkPastEnd = 8,   // a table walk passed its end a second time
   ScriptError = 100,      // a script error, reported on the console

@@ -47,6 +47,44 @@ TEST(CommandLine, OperandsBecomeCommandFileAndEntries) {
   }
 }
 
+// Code given on the command line makes the command file, in the order given: every
+// operand is then an entry. "-" names standard input, as command file or as list.
+TEST(CommandLine, CodeAndListsOfEntries) {
+  const CommandLineOptions code = parse({"--begin", "B", "-e", "E1", "--end", "Z", "--execute", "E2", "src", "/R", "x"});
+  EXPECT_EQ(code.action, CommandAction::Run);
+  ASSERT_EQ(code.oneLiners.size(), 4u);
+  EXPECT_EQ(code.oneLiners[0].option, OneLinerOption::Begin);
+  EXPECT_EQ(code.oneLiners[3].option, OneLinerOption::Execute);
+  EXPECT_EQ(code.oneLiners[3].code, "E2");
+  EXPECT_EQ(code.entries, (std::vector<std::string>{"src /R", "x"}));
+  EXPECT_EQ(parse({"-", "src"}).commandFile, "-");
+  const CommandLineOptions lists = parse({"--files-from", "-", "-0", "--files-from", "l.txt", "report"});
+  EXPECT_EQ(lists.fileLists, (std::vector<std::string>{"-", "l.txt"}));
+  EXPECT_EQ(lists.listSeparator, ListSeparator::Nul);
+  EXPECT_EQ(lists.commandFile, "report");
+  EXPECT_EQ(parse({"--files-from", "-", "report"}).listSeparator, ListSeparator::LineFeed);
+  const struct {
+    std::vector<std::string> words;
+    std::string error;
+  } refused[] = {
+      {{"--files-from", "-", "-"}, "standard input (-) can give only one of the command file and the file lists"},
+      {{"--files-from", "-", "--files-from", "-", "x"}, "standard input (-) can give only one of the command file and the file lists"},
+      {{"-0", "report"}, "-0 (--null) needs --files-from"},
+      {{"-e"}, "option -e needs an argument"},
+      {{"--end"}, "option --end needs an argument"},
+      {{"-e", "X", "src", "-"}, "-: an option after the first entry (options go before it; an entry that begins with - goes after --)"},
+  };
+  for (const auto& test : refused) {
+    const CommandLineOptions options = parse(test.words);
+    EXPECT_EQ(options.action, CommandAction::UsageError) << test.error;
+    EXPECT_EQ(options.error, test.error);
+  }
+  // Code and lists are the command line's own: the dialog has its Command box and list.
+  EXPECT_EQ(parse({"-e", "X"}, ProgramKind::Desktop).error, "unknown option -e");
+  EXPECT_EQ(parse({"--files-from", "-"}, ProgramKind::Desktop).error, "unknown option --files-from");
+  EXPECT_EQ(parse({"-"}, ProgramKind::Desktop).action, CommandAction::UsageError);
+}
+
 TEST(CommandLine, OptionsAndUsageErrors) {
   EXPECT_EQ(parse({"--help"}).action, CommandAction::Help);
   EXPECT_EQ(parse({"-V"}).action, CommandAction::Version);
@@ -92,6 +130,7 @@ TEST(TarnwellProgram, ExitCodesAndMessages) {
   tree.add("hookless.twl", "PROCEDURE afterDir\nENDPROC\n");
   tree.add("halting.twl", "PROCEDURE beforeFilePass\n  HALT\nENDPROC\nPROCEDURE processFile\nENDPROC\n");
   tree.add("hello.twl", "PROCEDURE beforeFilePass\n  WRITELN('hello')\nENDPROC\nPROCEDURE processFile\nENDPROC\n");
+  tree.add("faulty.twl", "PROCEDURE beforeFilePass\n  bad(1)\nENDPROC\nPROCEDURE processFile\nENDPROC\n");
   const std::string optionAfterCommandFile =
       ": an option after the command file (options go before it; an entry that begins with - goes after --)\n";
   const std::string usageHint = "Try 'tarnwell --help' for more information.\n";
@@ -104,10 +143,15 @@ TEST(TarnwellProgram, ExitCodesAndMessages) {
       {{"hookless"}, 1, "", "Tarnwell Error: Command File hookless.twl does not include a processFile procedure!\n"},
       {{"halting", "empty"}, 0, "Collected 0 files to process.\n", ""},
       {{"-q", "hello", "empty"}, 0, "hello\n", ""},
-      {{"hello", "nosuch", "*.none", "gone", "/R"}, 0, "Collected 0 files to process.\nhello\n",
+      // An entry that names nothing is told of; the run goes on, and ends with 1.
+      {{"hello", "nosuch", "*.none", "gone", "/R"}, 1, "Collected 0 files to process.\nhello\n",
        "tarnwell: no such file or directory: nosuch\ntarnwell: no such file or directory: gone\n"},
-      {{"hello", "--", "-r"}, 0, "Collected 0 files to process.\nhello\n",
+      {{"hello", "--", "-r"}, 1, "Collected 0 files to process.\nhello\n",
        "tarnwell: no such file or directory: -r\n"},
+      {{"halting", "nosuch"}, 1, "Collected 0 files to process.\n", "tarnwell: no such file or directory: nosuch\n"},
+      {{"faulty", "nosuch"}, 100, "Collected 0 files to process.\nInterpreter Error on line 2 offset 6\n",
+       "tarnwell: no such file or directory: nosuch\nfaulty.twl:2:6: Illegal Statement at line 2, offset 6\n"
+       "  bad(1)\n     ^\n"},
       {{"hello", "empty", "-r"}, 2, "", "tarnwell: -r" + optionAfterCommandFile + usageHint},
       {{"hello", "empty", "/R", "--recursive"}, 2, "", "tarnwell: --recursive" + optionAfterCommandFile + usageHint},
       // The shipped DIR.TWL, found in the program's directory by a name in other case.

@@ -118,15 +118,15 @@ TEST_F(FilePassTest, AStopDuringTheCollectionRunsNoHook) {
 }
 
 // Entries without wildcards that name nothing are told of as typed, in their order, and
-// the run goes on; a mask that matches nothing is no such entry. A name in other case
-// is one: it names another file.
+// the run goes on, to end with EntryMissing; a mask that matches nothing is no such
+// entry. A name in other case is one: it names another file.
 TEST_F(FilePassTest, EntriesThatNameNothingAreToldOf) {
   RecordingFrontEnd frontEnd(state_, 0);
   const std::vector<std::string> entries{tree_.path("files/none"), tree_.path("files/*.none"),
                                          tree_.path("files/A.TXT"), tree_.path("gone") + " /R",
                                          tree_.path("files/b.txt/deeper"), tree_.path("files/a.txt")};
   EXPECT_EQ(runCommandFile(program_, state_, frontEnd, tree_.path("script/trace"), entries).exitCode,
-            ExitCode::Success);
+            ExitCode::EntryMissing);
   EXPECT_EQ(frontEnd.missing, (std::vector<std::string>{tree_.path("files/none"), tree_.path("files/A.TXT"),
                                                         tree_.path("gone"), tree_.path("files/b.txt/deeper")}));
   EXPECT_EQ(console_.output, "Collected 1 files to process.\nbeforeFilePass\na\nafterDir\nafterFilePass\n");
@@ -159,7 +159,7 @@ TEST_F(FilePassTest, MoreEntriesThanMaskNumbersLoseNone) {
   entries.push_back(tree_.path("files/b.txt"));
   RecordingFrontEnd frontEnd(state_, 0);
   EXPECT_EQ(runCommandFile(program_, state_, frontEnd, tree_.path("script/trace"), entries).exitCode,
-            ExitCode::Success);
+            ExitCode::EntryMissing);
   EXPECT_EQ(console_.output,
             "Collected 2 files to process.\nbeforeFilePass\na\nb\nafterDir\nafterFilePass\n");
 }
