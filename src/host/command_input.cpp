@@ -4,6 +4,7 @@
 
 #include "host/file_list.h"
 #include "host/one_liner.h"
+#include "values/quoted_name.h"
 
 namespace tarnwell {
 
@@ -39,7 +40,7 @@ std::optional<std::vector<std::string>> gatherEntries(const CommandLineOptions& 
     const std::optional<std::string> text = readWholeInput(list, reason);
     if (list == standardInputName) endStandardInput();
     if (!text) {
-      error = "cannot read the file list " + list + ": " + reason;
+      error = "cannot read the file list " + quotedName(list) + ": " + reason;
       return std::nullopt;
     }
     for (std::string& entry : splitFileList(*text, options.listSeparator)) entries.push_back(std::move(entry));

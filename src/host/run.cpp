@@ -15,6 +15,7 @@
 #include "host/host_run.h"
 #include "host/paths.h"
 #include "tables/program_exit.h"
+#include "values/file_system.h"
 #include "values/quoted_name.h"
 
 namespace tarnwell {
@@ -151,8 +152,9 @@ std::string dataDirectory() {
 
 CommandFileSearch findCommandFile(const std::string& name) {
   // A path that names a file is taken as given: /dev/fd/63 of a shell's <(...) has no
-  // extension, and no other place is meant.
-  if (name.find('/') != std::string::npos && isCommandFileCandidate(name)) {
+  // extension, and no other place is meant. A directory is looked up as a name is, so
+  // that "sub/x.twl" as a directory is reported as unreadable.
+  if (name.find('/') != std::string::npos && !namesNothing(name) && !isDirectory(name)) {
     return {nameAndExtensionOf(name), {withTrailingSlash(expandPath(directoryOf(name)))}, name};
   }
   const std::string given = withCommandExtension(name);

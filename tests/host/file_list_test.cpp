@@ -63,7 +63,7 @@ TEST(FileList, ListedFilesAreCollectedAsEntries) {
       {{"--files-from", "-", "trace"}, "", 0, "Collected 0 files to process.\ninput []\n", ""},
       // The carriage return of a CR LF list belongs to the name, which names nothing.
       {{"-q", "--files-from", "-", "trace"}, "one/a.txt\r\n", 1, "input []\n",
-       "tarnwell: no such file or directory: one/a.txt"},
+       "tarnwell: no such file or directory: 'one/a.txt'$'\\r'\n"},
       {{"-q", "--files-from", "-", "trace"}, "gone.txt\none/a.txt\n", 1, "input []\n" + root + "one/\n  a.txt\n",
        "tarnwell: no such file or directory: gone.txt\n"},
       {{"--files-from", "missing.txt", "trace"}, "", 1, "",

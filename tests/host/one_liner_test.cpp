@@ -89,10 +89,10 @@ TEST(CommandFromInput, StandardInputGivesTheCommandFile) {
       {{"-", "src"}, job, 0, "Collected 2 files to process.\na []\nb []\n", ""},
       {{"-q", "/dev/stdin", "src/a.txt"}, job, 0, "a []\n", ""},
       {{"-q", "-", "src"}, faulty, 100, "Interpreter Error on line 2 offset 8\nError recieved : Illegal Statement at line 2, offset 8\n",
-       "<stdin>:2:8: Illegal Statement at line 2, offset 8\n  prnit(1)\n       ^\n"},
-      {{"--check", "-"}, faulty, 100, "", "<stdin>:2:8: Illegal Statement at line 2, offset 8\n  prnit(1)\n       ^\n"},
+       "'<stdin>':2:8: Illegal Statement at line 2, offset 8\n  prnit(1)\n       ^\n"},
+      {{"--check", "-"}, faulty, 100, "", "'<stdin>':2:8: Illegal Statement at line 2, offset 8\n  prnit(1)\n       ^\n"},
       {{"-"}, "PROCEDURE afterDir\nENDPROC\n", 1, "",
-       "Tarnwell Error: Command File <stdin> does not include a processFile procedure!\n"},
+       "Tarnwell Error: Command File '<stdin>' does not include a processFile procedure!\n"},
   });
 }
 
