@@ -328,7 +328,10 @@ int runFromCommandLine(const CommandLineOptions& options) {
   return exitCode;
 }
 
-int checkFromCommandLine(const CommandLineOptions& options) {
+namespace {
+
+// Checks the command file of `options` and shows what the check found.
+int checkAndReport(const CommandLineOptions& options) {
   ProgressMeter meter(STDERR_FILENO);
   StdConsole console(&meter);
   ProgramState program(console);
@@ -346,6 +349,18 @@ int checkFromCommandLine(const CommandLineOptions& options) {
                " stopped before its end: the command file has too many ways through it to check in full");
   }
   return toInt(check->problems.empty() ? ExitCode::Success : ExitCode::ScriptError);
+}
+
+}  // namespace
+
+int checkFromCommandLine(const CommandLineOptions& options) {
+  try {
+    return checkAndReport(options);
+  } catch (...) {
+    const RunOutcome fault = outcomeOfFault();
+    writeError(fault.report);
+    return toInt(fault.exitCode);
+  }
 }
 
 int startDesktopProgram(const CommandLineOptions& options) {

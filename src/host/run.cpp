@@ -75,16 +75,8 @@ RunOutcome runGuarded(ProgramState& program, HostState& state, HostFrontEnd& fro
                       const CommandSource& source, const std::vector<std::string>& entries) {
   try {
     return {loadAndExecute(program, state, frontEnd, source, entries), {}, false};
-  } catch (const ProgramExit& exit) {
-    return {exit.exitCode(), exit.message(), true};
-  } catch (const std::bad_alloc&) {
-    return {ExitCode::OutOfMemory, std::string(outOfMemoryReport), true};
-  } catch (const std::length_error&) {
-    // A container asked to hold more than it can: as for a table, run-time error 214.
-    return {ExitCode::OutOfMemory, std::string(outOfMemoryReport), true};
-  } catch (const std::exception&) {
-    // The text of a library's exception says nothing to the user of a command file.
-    return {ExitCode::HostError, std::string(hostErrorPrefix) + std::string(internalFaultMessage), true};
+  } catch (...) {
+    return outcomeOfFault();
   }
 }
 
@@ -132,6 +124,22 @@ CommandFileCheck checkWithHost(ProgramState& program, HostState& state, HostFron
 }
 
 }  // namespace
+
+RunOutcome outcomeOfFault() {
+  try {
+    throw;
+  } catch (const ProgramExit& exit) {
+    return {exit.exitCode(), exit.message(), true};
+  } catch (const std::bad_alloc&) {
+    return {ExitCode::OutOfMemory, std::string(outOfMemoryReport), true};
+  } catch (const std::length_error&) {
+    // A container asked to hold more than it can: as for a table, run-time error 214.
+    return {ExitCode::OutOfMemory, std::string(outOfMemoryReport), true};
+  } catch (const std::exception&) {
+    // The text of a library's exception says nothing to the user of a command file.
+    return {ExitCode::HostError, std::string(hostErrorPrefix) + std::string(internalFaultMessage), true};
+  }
+}
 
 std::string missingEntryMessage(std::string_view entry) { return "no such file or directory: " + quotedName(entry); }
 

@@ -123,6 +123,12 @@ struct RunOutcome {
   bool endsProgram = false;
 };
 
+// The outcome of the exception being handled, for a catch (...) block of a run or a
+// check: HALT, a script error or a run-time error as they end the program, memory that
+// ran out as run-time error 214, any other fault of a library as a host error in the
+// program's own words. An exception of no known kind goes on.
+RunOutcome outcomeOfFault();
+
 // Everything the OK command does: finds the command file, creates the interpreter,
 // checks for processFile, collects the files of `entries` (each a mask, directory or
 // file, optionally followed by " /R"), writes the count and runs the hooks. Every way
