@@ -265,6 +265,7 @@ constexpr struct {
     {"builtins/freemem_twice", "which heap blocks the run has given out"},
     {"builtins/freemem_wrong_size", "which heap blocks the run has given out"},
     {"errors/division_by_zero", "the values that variables hold"},
+    {"errors/else_branch_in_loop", "the values that variables hold"},
     {"errors/overflow", "the values that variables hold"},
     {"errors/call_stack", "how deep the calls of a recursion nest"},
     {"limits/deep_recursion", "how deep the calls of a recursion nest"},
