@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,19 +68,61 @@ class Scratch {
 
   // Removes what the last input wrote into the current directory.
   void clearWork() const {
-    DIR* work = ::opendir(".");
-    if (work == nullptr) return;
+    for (const std::string& name : workNames()) ::unlink(name.c_str());
+  }
+  // What the last input wrote into the current directory: each file's name and contents.
+  std::map<std::string, std::string> workFiles() const {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : workNames()) {
+      std::ostringstream contents;
+      contents << std::ifstream(name, std::ios::binary).rdbuf();
+      files[name] = contents.str();
+    }
+    return files;
+  }
+
+ private:
+  // The names in the current directory.
+  static std::vector<std::string> workNames() {
     std::vector<std::string> names;
+    DIR* work = ::opendir(".");
+    if (work == nullptr) return names;
     while (const dirent* entry = ::readdir(work)) {
       const std::string_view name = entry->d_name;
       if (name != "." && name != "..") names.emplace_back(name);
     }
     ::closedir(work);
-    for (const std::string& name : names) ::unlink(name.c_str());
+    return names;
   }
 
- private:
   std::string root_;  // the scratch directory, ending in "/"
+};
+
+// A console that keeps what is written, whose input has ended.
+class KeptConsole final : public Console {
+ public:
+  explicit KeptConsole(std::string& output) : output_(output) {}
+  void write(std::string_view text) override { output_ += text; }
+  void flush() override {}
+  int peekCharacter() override { return endOfInput; }
+  int readCharacter() override { return endOfInput; }
+
+ private:
+  std::string& output_;  // where the text goes
+};
+
+// A front end that writes the host's errors and notes after the console's output.
+class KeptFrontEnd final : public HostFrontEnd {
+ public:
+  explicit KeptFrontEnd(std::string& output) : output_(output) {}
+  void showHostErrorBox(std::string_view message) override { keep("error: ", message); }
+  void showNote(std::string_view note) override { keep("note: ", note); }
+  void showProgress(int) override {}
+  void showMissingEntry(std::string_view entry) override { keep("missing: ", entry); }
+
+ private:
+  void keep(std::string_view kind, std::string_view text) { ((output_ += kind) += text) += '\n'; }
+  std::string& output_;  // where the text goes
 };
 
 Scratch& scratch() {
@@ -98,22 +142,46 @@ void writeCommandFile(const std::string& path, const std::uint8_t* data, std::si
   ::close(handle);
 }
 
+// Whether a run is preceded by the check of --check.
+enum class Check : bool { No, Yes };
+
+// Runs the input's command file, written already, through the program's own run with the
+// fuzzer's budgets, ERASECURRENT and EXEC acting on nothing.
+RunOutcome runWritten(const Scratch& place, Console& console, HostFrontEnd& frontEnd, EngineMode mode, Check check) {
+  ProgramState program(console);
+  program.engineMode = mode;
+  program.statementBudget = statementBudget;
+  program.stackBudget = stackBudget;
+  HostState state;
+  state.dryRun = DryRun::Yes;
+  if (check == Check::Yes) checkNamedCommandFile(program, state, frontEnd, place.commandFile());
+  return runCommandFile(program, state, frontEnd, place.commandFile(), place.entries());
+}
+
 }  // namespace
 
 void runInput(const std::uint8_t* data, std::size_t size) {
   const Scratch& place = scratch();
   writeCommandFile(place.commandFile(), data, size);
   SilentConsole console;
-  ProgramState program(console);
-  program.statementBudget = statementBudget;
-  program.stackBudget = stackBudget;
-  HostState state;
-  state.dryRun = DryRun::Yes;
   SilentFrontEnd frontEnd;
   // The check of --check reads every input too, before the run.
-  checkNamedCommandFile(program, state, frontEnd, place.commandFile());
-  runCommandFile(program, state, frontEnd, place.commandFile(), place.entries());
+  runWritten(place, console, frontEnd, EngineMode::Planned, Check::Yes);
   place.clearWork();
+}
+
+InputOutcome runInputIn(EngineMode mode, const std::uint8_t* data, std::size_t size) {
+  const Scratch& place = scratch();
+  writeCommandFile(place.commandFile(), data, size);
+  InputOutcome outcome;
+  KeptConsole console(outcome.output);
+  KeptFrontEnd frontEnd(outcome.output);
+  const RunOutcome run = runWritten(place, console, frontEnd, mode, Check::No);
+  outcome.exitCode = toInt(run.exitCode);
+  outcome.report = run.report;
+  outcome.files = place.workFiles();
+  place.clearWork();
+  return outcome;
 }
 
 }  // namespace tarnwell::fuzzing
