@@ -14,6 +14,7 @@
 
 #include "engine/console.h"
 #include "engine/program_state.h"
+#include "host/engine_thread.h"
 #include "host/run.h"
 #include "values/text_file.h"
 
@@ -28,6 +29,8 @@ constexpr std::uint64_t statementBudget = 1000;
 // Machine stack for nested calls: well inside the fuzzer's own stack, also with the
 // larger frames of the sanitizers.
 constexpr std::size_t stackBudget = 1u << 20;
+// What the compared runs of an input leave of their large stack, as the command line does.
+constexpr std::size_t largeStackMargin = 4u << 20;
 
 // The scratch directory of the process: the tree the inputs run over, the command file
 // and the directory that text files are written to, which is the current directory.
@@ -146,12 +149,14 @@ void writeCommandFile(const std::string& path, const std::uint8_t* data, std::si
 enum class Check : bool { No, Yes };
 
 // Runs the input's command file, written already, through the program's own run with the
-// fuzzer's budgets, ERASECURRENT and EXEC acting on nothing.
-RunOutcome runWritten(const Scratch& place, Console& console, HostFrontEnd& frontEnd, EngineMode mode, Check check) {
+// fuzzer's budget of statements and `stack` bytes of stack, ERASECURRENT and EXEC acting
+// on nothing.
+RunOutcome runWritten(const Scratch& place, Console& console, HostFrontEnd& frontEnd, EngineMode mode, Check check,
+                      std::size_t stack) {
   ProgramState program(console);
   program.engineMode = mode;
   program.statementBudget = statementBudget;
-  program.stackBudget = stackBudget;
+  program.stackBudget = stack;
   HostState state;
   state.dryRun = DryRun::Yes;
   if (check == Check::Yes) checkNamedCommandFile(program, state, frontEnd, place.commandFile());
@@ -166,7 +171,7 @@ void runInput(const std::uint8_t* data, std::size_t size) {
   SilentConsole console;
   SilentFrontEnd frontEnd;
   // The check of --check reads every input too, before the run.
-  runWritten(place, console, frontEnd, EngineMode::Planned, Check::Yes);
+  runWritten(place, console, frontEnd, EngineMode::Planned, Check::Yes, stackBudget);
   place.clearWork();
 }
 
@@ -176,7 +181,15 @@ InputOutcome runInputIn(EngineMode mode, const std::uint8_t* data, std::size_t s
   InputOutcome outcome;
   KeptConsole console(outcome.output);
   KeptFrontEnd frontEnd(outcome.output);
-  const RunOutcome run = runWritten(place, console, frontEnd, mode, Check::No);
+  // On a large stack, as the command line runs, so that the budget of statements ends a
+  // recursion at the same call both ways; the fuzzer's small budget of stack bytes would
+  // end it wherever the frames of each way use it up.
+  RunOutcome run;
+  runOnLargeStack([&](std::size_t stackSize) {
+    const std::size_t stack = stackSize > largeStackMargin ? stackSize - largeStackMargin : stackBudget;
+    run = runWritten(place, console, frontEnd, mode, Check::No, stack);
+    return 0;
+  });
   outcome.exitCode = toInt(run.exitCode);
   outcome.report = run.report;
   outcome.files = place.workFiles();

@@ -29,7 +29,8 @@ struct InputOutcome {
 // the current directory (so paths of inputs must be absolute from then on) and is
 // removed when the process ends.
 void runInput(const std::uint8_t* data, std::size_t size);
-// Runs the input as runInput does, with the engine in `mode`, and gives what it did.
+// Runs the input as runInput does (without the check), with the engine in `mode` and on a
+// large stack as the command line runs, and gives what it did.
 InputOutcome runInputIn(EngineMode mode, const std::uint8_t* data, std::size_t size);
 
 }  // namespace tarnwell::fuzzing
