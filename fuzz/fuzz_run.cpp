@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <array>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,12 +74,15 @@ class Scratch {
     for (const std::string& name : workNames()) ::unlink(name.c_str());
   }
   // What the last input wrote into the current directory: each file's name and contents.
-  std::map<std::string, std::string> workFiles() const {
-    std::map<std::string, std::string> files;
+  std::map<std::string, TextDigest> workFiles() const {
+    std::map<std::string, TextDigest> files;
     for (const std::string& name : workNames()) {
-      std::ostringstream contents;
-      contents << std::ifstream(name, std::ios::binary).rdbuf();
-      files[name] = contents.str();
+      std::ifstream file(name, std::ios::binary);
+      TextDigest& contents = files[name];
+      std::array<char, 1 << 16> piece;
+      while (file.read(piece.data(), piece.size()) || file.gcount() > 0) {
+        contents.add({piece.data(), static_cast<std::size_t>(file.gcount())});
+      }
     }
     return files;
   }
@@ -104,28 +107,32 @@ class Scratch {
 // A console that keeps what is written, whose input has ended.
 class KeptConsole final : public Console {
  public:
-  explicit KeptConsole(std::string& output) : output_(output) {}
-  void write(std::string_view text) override { output_ += text; }
+  explicit KeptConsole(TextDigest& output) : output_(output) {}
+  void write(std::string_view text) override { output_.add(text); }
   void flush() override {}
   int peekCharacter() override { return endOfInput; }
   int readCharacter() override { return endOfInput; }
 
  private:
-  std::string& output_;  // where the text goes
+  TextDigest& output_;  // where the text goes
 };
 
 // A front end that writes the host's errors and notes after the console's output.
 class KeptFrontEnd final : public HostFrontEnd {
  public:
-  explicit KeptFrontEnd(std::string& output) : output_(output) {}
+  explicit KeptFrontEnd(TextDigest& output) : output_(output) {}
   void showHostErrorBox(std::string_view message) override { keep("error: ", message); }
   void showNote(std::string_view note) override { keep("note: ", note); }
   void showProgress(int) override {}
   void showMissingEntry(std::string_view entry) override { keep("missing: ", entry); }
 
  private:
-  void keep(std::string_view kind, std::string_view text) { ((output_ += kind) += text) += '\n'; }
-  std::string& output_;  // where the text goes
+  void keep(std::string_view kind, std::string_view text) {
+    output_.add(kind);
+    output_.add(text);
+    output_.add("\n");
+  }
+  TextDigest& output_;  // where the text goes
 };
 
 Scratch& scratch() {

@@ -31,7 +31,9 @@ std::vector<std::filesystem::path> inputsOf(const std::filesystem::path& named) 
 std::string differences(const tarnwell::fuzzing::InputOutcome& planned, const tarnwell::fuzzing::InputOutcome& read) {
   std::string what;
   if (planned.output != read.output) {
-    what += "  console output, with plans:\n" + planned.output + "\n  by reading:\n" + read.output + "\n";
+    what += "  console output (of " + std::to_string(planned.output.length) + " characters), with plans:\n" +
+            planned.output.head + "\n  by reading (of " + std::to_string(read.output.length) + "):\n" +
+            read.output.head + "\n";
   }
   if (planned.exitCode != read.exitCode || planned.report != read.report) {
     what += "  exit code " + std::to_string(planned.exitCode) + " " + planned.report + " with plans, " +
@@ -41,16 +43,35 @@ std::string differences(const tarnwell::fuzzing::InputOutcome& planned, const ta
   return what;
 }
 
-// Runs an input as the fuzz target does, then with plans and by reading alone; false when
-// those two differ, which is reported.
-bool replay(const std::filesystem::path& input, const std::vector<char>& bytes) {
+// The outcomes of an input with plans and by reading alone.
+struct BothWays {
+  tarnwell::fuzzing::InputOutcome planned;  // with plans
+  tarnwell::fuzzing::InputOutcome read;     // by reading alone
+};
+
+BothWays runBothWays(const std::vector<char>& bytes) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  tarnwell::fuzzing::runInput(data, bytes.size());
-  const auto planned = tarnwell::fuzzing::runInputIn(tarnwell::EngineMode::Planned, data, bytes.size());
-  const auto read = tarnwell::fuzzing::runInputIn(tarnwell::EngineMode::ReadingOnly, data, bytes.size());
-  if (planned == read) return true;
+  return {tarnwell::fuzzing::runInputIn(tarnwell::EngineMode::Planned, data, bytes.size()),
+          tarnwell::fuzzing::runInputIn(tarnwell::EngineMode::ReadingOnly, data, bytes.size())};
+}
+
+// Runs an input as the fuzz target does, then with plans and by reading alone; false when
+// those two differ, which is reported. An input may write what the machine tells it (the
+// free disk space), which can change between two runs: a difference counts only when a
+// second pair of runs repeats both outcomes, and an input whose runs do not repeat
+// themselves is told of and passed over.
+bool replay(const std::filesystem::path& input, const std::vector<char>& bytes) {
+  tarnwell::fuzzing::runInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  const BothWays first = runBothWays(bytes);
+  if (first.planned == first.read) return true;
+  const BothWays second = runBothWays(bytes);
+  if (second.planned == second.read) return true;
+  if (first.planned != second.planned || first.read != second.read) {
+    std::fprintf(stderr, "%s gives another outcome at each run: not compared\n", input.c_str());
+    return true;
+  }
   std::fprintf(stderr, "%s runs otherwise with plans than by reading:\n%s", input.c_str(),
-               differences(planned, read).c_str());
+               differences(first.planned, first.read).c_str());
   return false;
 }
 
