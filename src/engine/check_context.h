@@ -88,7 +88,7 @@ class CheckContext {
       : script_(script), symbols_(symbols), budget_(tokenBudget) {}
 
   ScriptText& script() { return script_; }
-  CheckReader reader() { return CheckReader(script_, budget_); }
+  CheckReader reader() { return CheckReader(script_, budget_, blockEnds_); }
   Symbol& intern(std::string_view name);
 
   // Enters a routine under its name; a later one of the same name replaces it.
@@ -115,6 +115,7 @@ class CheckContext {
   ScriptText& script_;      // the lines of the command file
   SymbolTable& symbols_;    // the names of its words
   CheckBudget budget_;      // the work the check may do
+  BlockEnds blockEnds_;     // where the blocks that skips passed over end
   std::unordered_map<const Symbol*, CheckedRoutine> routines_;  // PRC as the file leaves it
   std::unordered_map<const Symbol*, std::uint32_t> declaredTypes_;  // by name: a bit per ValueType
   std::deque<CheckedRoutine*> queued_;  // routines whose bodies are still to be checked

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 #include "engine/check_context.h"
 #include "engine/command_file_lines.h"
@@ -95,11 +96,14 @@ class DeclarationFinder {
 // of a line is read depends on remarks that span lines, and so on where reading began:
 // the file is read as the lexer reads it from its first line, and every line from its
 // start and from behind its first "}" as well, so that no reading the run may make
-// declares a name the check does not know.
+// declares a name the check does not know. This reading is as long as the file whatever
+// its shape, so it is not counted against the budget, which bounds the ways through it.
 void noteDeclarations(CheckContext& context) {
   ScriptText& script = context.script();
   DeclarationFinder finder(context);
-  CheckReader reader = context.reader();
+  CheckBudget unbounded(std::numeric_limits<std::uint64_t>::max());
+  BlockEnds noSkips;
+  CheckReader reader(script, unbounded, noSkips);
   reader.jumpTo(1, 1);
   for (;;) {
     try {

@@ -136,7 +136,7 @@ TEST(Checker, StopsWhenItsBudgetIsSpentAndGivesWhatItFound) {
   StoppingHost library;
   const std::string_view hooks[] = {"processFile"};
   // Enough for the first problem, not for the last line.
-  const CommandFileCheck spent = checkCommandText(source, "FILE", {library, hooks, {}, 1000});
+  const CommandFileCheck spent = checkCommandText(source, "FILE", {library, hooks, {}, 300});
   EXPECT_FALSE(spent.complete);
   ASSERT_EQ(spent.problems.size(), 1u);
   EXPECT_EQ(spent.problems.front().line, 4);
