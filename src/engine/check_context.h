@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/check_reader.h"
+#include "engine/shared_stack.h"
 #include "engine/symbols.h"
 #include "engine/system_procedures.h"
 #include "tables/catalogue.h"
@@ -123,6 +124,9 @@ class CheckContext {
   std::unordered_set<std::string> problemKeys_;  // place and message of each, noted once
 };
 
+// A name certainly declared: the name, and whether a GLOBAL block declared it.
+using DeclaredName = std::pair<const Symbol*, bool>;
+
 // A loop that has begun and not yet ended, in the order the check reads the body: the
 // heads and end words of loops are statements of their own, as in the run.
 struct OpenLoop {
@@ -132,18 +136,22 @@ struct OpenLoop {
   bool canEndByTest = true;            // WHILE, FOR: a test may end it
   bool continued = false;              // REPEAT: a CONTINUE leads to its UNTIL
   std::optional<ReadPlace> exitOfHead; // WHILE, FOR: behind the end word a failing first test skips to
-  std::vector<std::pair<const Symbol*, bool>> declaredAtHead;  // what was certainly declared at the head
+  SharedStack<DeclaredName> declaredAtHead;  // what was certainly declared at the head
+  bool someExitRuns = false;           // behind the end word of this loop or one around it code runs
 };
 
 // What holds on the path the checker is reading.
 struct CheckFlow {
   bool live = true;          // the code read runs on some path
   bool loopsKnown = true;    // the loops below are exactly those of every such path
-  std::vector<OpenLoop> loops;  // the loops of this routine's activation, innermost last
+  SharedStack<OpenLoop> loops;  // the loops of this routine's activation, innermost on top
   // Names certainly declared on every path here: (name, global) for GLOBAL blocks, and
   // the routine's own LOCAL and VAR blocks. A second declaration fails.
-  std::vector<std::pair<const Symbol*, bool>> declared;
+  SharedStack<DeclaredName> declared;
 };
+
+// Opens `loop` on top of `loops`, with what its exit tells of the loops around it.
+void openLoop(SharedStack<OpenLoop>& loops, OpenLoop loop);
 
 // Facts known of a string value: its text when it is made of literals alone, its length
 // when that is known.
@@ -283,6 +291,9 @@ class RoutineChecker {
   bool damaged_ = false;       // a problem found earlier leaves the structure in doubt
   bool returns_ = false;       // some path that runs returns to the caller
   int depth_ = 0;              // statements and expressions nested now
+  // The heads of the loops whose first test may skip their body, by the place behind
+  // the end word the skip found (the line above the column).
+  std::unordered_multimap<std::uint64_t, ReadPlace> loopExits_;
 };
 
 }  // namespace tarnwell

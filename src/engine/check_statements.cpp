@@ -241,7 +241,7 @@ void RoutineChecker::checkDeclaration(bool global) {
       context_.findRoutine(*name->symbol) != nullptr) {
     fail("EndVar Expected");
   }
-  const std::pair<const Symbol*, bool> declared{name->symbol, global};
+  const DeclaredName declared{name->symbol, global};
   if (std::find(flow_.declared.begin(), flow_.declared.end(), declared) != flow_.declared.end()) {
     fail(std::string(name->text) + " Already defined");
   }
@@ -259,7 +259,7 @@ void RoutineChecker::checkDeclaration(bool global) {
       checkValueOfType(type, "Character value expected", "Error in Value", "Error in pointer value");
     }
   }
-  flow_.declared.push_back(declared);
+  flow_.declared.push(declared);
 }
 
 // WRITE ( [file ,] argument [: format] {[,] argument [: format]} ) [;] | WRITELN ( ... ) [;] | WRITELN ;
