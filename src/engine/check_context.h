@@ -45,6 +45,10 @@ inline constexpr TokenSet statementWords = {
 };
 
 
+// Thrown where the command file nests deeper than the machine stack the check may use
+// lets it follow: the check ends there and says so.
+struct CheckTooDeep {};
+
 // Thrown where the check cannot tell what the run would do: the statement is given up,
 // and nothing is reported for it.
 struct CheckUnsure {};
@@ -85,8 +89,9 @@ struct WordMeaning {
 // What the whole check knows and finds.
 class CheckContext {
  public:
-  CheckContext(ScriptText& script, SymbolTable& symbols, std::uint64_t tokenBudget)
-      : script_(script), symbols_(symbols), budget_(tokenBudget) {}
+  CheckContext(ScriptText& script, SymbolTable& symbols, std::uint64_t tokenBudget, std::size_t stackBudget)
+      : script_(script), symbols_(symbols), budget_(tokenBudget), stackBudget_(stackBudget),
+        stackBase_(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0))) {}
 
   ScriptText& script() { return script_; }
   CheckReader reader() { return CheckReader(script_, budget_, blockEnds_); }
@@ -107,6 +112,12 @@ class CheckContext {
   void queue(CheckedRoutine& routine);
   CheckedRoutine* nextQueued();
 
+  // Throws CheckTooDeep once the check has used the machine stack it may use.
+  void checkStack() const {
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    if (stackBase_ - here > stackBudget_) throw CheckTooDeep{};
+  }
+
   void noteProblem(const CheckFailure& problem);
   const std::vector<CheckFailure>& problems() const { return problems_; }
 
@@ -117,6 +128,8 @@ class CheckContext {
   SymbolTable& symbols_;    // the names of its words
   CheckBudget budget_;      // the work the check may do
   BlockEnds blockEnds_;     // where the blocks that skips passed over end
+  std::size_t stackBudget_; // the machine stack the check may use, in bytes
+  std::uintptr_t stackBase_;  // the stack's address where the check began
   std::unordered_map<const Symbol*, CheckedRoutine> routines_;  // PRC as the file leaves it
   std::unordered_map<const Symbol*, std::uint32_t> declaredTypes_;  // by name: a bit per ValueType
   std::deque<CheckedRoutine*> queued_;  // routines whose bodies are still to be checked
@@ -200,17 +213,8 @@ class RoutineChecker {
     CheckReader reader;  // behind the statement
     CheckFlow flow;      // what holds there
   };
-  // Counts one level of nesting; deeper than the check goes, the statement is given up.
-  class Nesting {
-   public:
-    explicit Nesting(RoutineChecker& checker);
-    ~Nesting() { --checker_.depth_; }
-    Nesting(const Nesting&) = delete;
-    Nesting& operator=(const Nesting&) = delete;
-
-   private:
-    RoutineChecker& checker_;
-  };
+  // One level of nesting: deeper than the machine stack lets the check follow, it ends.
+  void nest() const { context_.checkStack(); }
 
   void checkStatement(const Token& first);
   void checkWordStatement(const Token& first);
@@ -290,7 +294,6 @@ class RoutineChecker {
   CheckFlow flow_;             // what holds there
   bool damaged_ = false;       // a problem found earlier leaves the structure in doubt
   bool returns_ = false;       // some path that runs returns to the caller
-  int depth_ = 0;              // statements and expressions nested now
   // The heads of the loops whose first test may skip their body, by the place behind
   // the end word the skip found (the line above the column).
   std::unordered_multimap<std::uint64_t, ReadPlace> loopExits_;

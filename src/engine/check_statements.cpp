@@ -12,24 +12,11 @@ namespace tarnwell {
 
 namespace {
 
-// How deep statements and expressions may nest before the check gives up on them.
-constexpr int deepestNesting = 200;
-
 bool isReadableType(ValueType type) {
   return isNumericType(type) || type == ValueType::String || type == ValueType::PChar || type == ValueType::Char;
 }
 
 }  // namespace
-
-// Nesting deeper than the check goes gives up the statement; what it leaves unread may
-// hide end words.
-RoutineChecker::Nesting::Nesting(RoutineChecker& checker) : checker_(checker) {
-  if (checker_.depth_ >= deepestNesting) {
-    checker_.damaged_ = true;
-    throw CheckUnsure{};
-  }
-  ++checker_.depth_;
-}
 
 // A problem ends the run there; the check goes on as if it were mended, which would let
 // the routine return.
@@ -44,7 +31,7 @@ void RoutineChecker::reportStructure(const CheckFailure& problem) {
 }
 
 RoutineChecker::ListEnd RoutineChecker::checkStatements(TokenSet stop) {
-  const Nesting nesting(*this);
+  nest();
   for (;;) {
     if (!flow_.live && !canBecomeLive()) return ListEnd::Over;
     noteLoopExitsReached();

@@ -240,7 +240,7 @@ CommandFileCheck checkCommandText(std::string_view contents, const std::string& 
   ScriptText script(symbols);
   std::size_t offset = 0;
   for (std::string_view line; takeLine(contents, offset, line);) script.addLine(line);
-  CheckContext context(script, symbols, host.tokenBudget);
+  CheckContext context(script, symbols, host.tokenBudget, host.stackBudget);
   enterNatives(context, host.library);
   for (const std::string_view name : host.endingRoutines) {
     if (CheckedRoutine* routine = context.findRoutine(context.intern(upperCase(name)))) routine->endsProgram = true;
@@ -261,6 +261,9 @@ CommandFileCheck checkCommandText(std::string_view contents, const std::string& 
     }
   } catch (const CheckBudget::Spent&) {
     result.complete = false;
+  } catch (const CheckTooDeep&) {
+    result.complete = false;
+    result.tooDeep = true;
   }
   std::vector<CheckFailure> problems = context.problems();
   std::stable_sort(problems.begin(), problems.end(), comesBefore);

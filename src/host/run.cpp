@@ -156,7 +156,8 @@ std::optional<CommandFileCheck> checkNamedCommandFile(ProgramState& program, Hos
   // The run's host lends its functions; nothing is collected and no hook runs.
   Run run(program, state, frontEnd);
   const std::string_view ending[] = {haltName};
-  CommandFileCheck check = checkCommandFile(search.path, {run, hookNames(), ending});
+  CommandFileCheck check =
+      checkCommandFile(search.path, {run, hookNames(), ending, CheckBudget::standardTokens, program.stackBudget});
   if (check.readable && !check.hasRoutine(hookName(Hook::ProcessFile))) {
     const std::string message = "Command File " + search.path + " does not include a processFile procedure!";
     check.problems.insert(check.problems.begin(), ScriptDiagnostic{search.path, 0, 1, message, {}});
