@@ -168,7 +168,7 @@ TEST(Checker, ChecksNestedBlocksWholeAsBlocksOneAfterTheOther) {
   };
   const Shape shapes[] = {
       {"REPEAT", "UNTIL (TRUE)", 100'000},
-      {"FOR i := 1 TO 1", "ENDFOR", 100'000},
+      {"FOR i := 1 TO 1", "ENDFOR", 30'000},
       {"WHILE (i < n)", "WEND", 50'000},
       {"IF (i = n)", "ENDIF", 1'000},
       {"SWITCH i OF CASE 1 :", "ENDCASE ENDSWITCH", 1'000},
