@@ -3,6 +3,8 @@
 
 #include "engine/check_reader.h"
 
+#include <algorithm>
+
 #include "engine/symbols.h"
 
 namespace tarnwell {
@@ -16,9 +18,12 @@ TokenCode codeOf(const Token& token) {
 
 }  // namespace
 
-const ReaderState* BlockEnds::find(const Token& opener, TokenCode code) const {
-  const auto found = ends_.find({&opener, code});
-  return found == ends_.end() ? nullptr : &found->second;
+std::size_t BlockEnds::kindOf(TokenSet stop, TokenSet openers, TokenSet closers) {
+  const std::array<TokenSet, 3> kind{stop, openers, closers};
+  const auto found = std::find(kinds_.begin(), kinds_.end(), kind);
+  if (found != kinds_.end()) return static_cast<std::size_t>(found - kinds_.begin());
+  kinds_.push_back(kind);
+  return kinds_.size() - 1;
 }
 
 void CheckReader::jumpTo(std::int32_t line, std::uint16_t column) {
@@ -27,6 +32,7 @@ void CheckReader::jumpTo(std::int32_t line, std::uint16_t column) {
   at_.column = position.column;
   at_.run = position.run;
   at_.index = position.index;
+  at_.lastToken = nullptr;
   aheadKnown_ = false;
 }
 
@@ -48,6 +54,7 @@ const Token* CheckReader::read() {
         case TokenKind::Word:
           at_.lastCode = codeOf(token);
           at_.lastText = token.text;
+          at_.lastToken = &token;
           return &token;
         case TokenKind::RemarkOpen:
           skipRemarkLines();
@@ -59,6 +66,7 @@ const Token* CheckReader::read() {
     if (at_.line >= script_->lineCount()) {
       ++at_.line;
       at_.lastCode = TokenCode::EndOfFile;
+      at_.lastToken = nullptr;
       return nullptr;
     }
     at_.run = &script_->runAfter(*at_.run, at_.line);
@@ -116,13 +124,26 @@ void CheckReader::expect(TokenCode code, std::string_view text) {
 
 TokenCode CheckReader::skip(TokenSet stop, TokenSet openers, TokenSet closers) {
   if (stop.contains(at_.lastCode) || at_.lastCode == TokenCode::EndOfFile) return at_.lastCode;
-  return skipOnce(stop, openers, closers);
+  const std::size_t kind = blockEnds_->kindOf(stop, openers, closers);
+  std::vector<const Token*> passed;  // the tokens behind which a skip of this kind goes the same way
+  if (at_.lastToken != nullptr) {
+    if (const ReaderState* end = blockEnds_->findSkip(*at_.lastToken, kind)) {
+      at_ = *end;
+      aheadKnown_ = false;
+      return at_.lastCode;
+    }
+    passed.push_back(at_.lastToken);
+  }
+  const TokenCode code = skipOnce(stop, openers, closers, passed);
+  for (const Token* token : passed) blockEnds_->noteSkip(*token, kind, at_);
+  return code;
 }
 
 // Counts the blocks it passes over on a stack of its own, and notes where each ends; a
 // block seen before is passed at once. Within a nested SWITCH only SWITCH and ENDSWITCH
 // count, as the run's skip passes it over by a skip of its own.
-TokenCode CheckReader::skipOnce(TokenSet stop, TokenSet openers, TokenSet closers) {
+TokenCode CheckReader::skipOnce(TokenSet stop, TokenSet openers, TokenSet closers,
+                                std::vector<const Token*>& passed) {
   std::vector<SkippedBlock> blocks;  // innermost last
   bool inNestedSwitch = false;       // a nested SWITCH is among them
   for (;;) {
@@ -147,6 +168,7 @@ TokenCode CheckReader::skipOnce(TokenSet stop, TokenSet openers, TokenSet closer
     } else if (blocks.empty() && stop.contains(code)) {
       return code;
     }
+    if (blocks.empty() && at_.lastToken != nullptr) passed.push_back(at_.lastToken);
   }
 }
 
@@ -161,10 +183,15 @@ bool CheckReader::passBlockSeenBefore(const Token& opener, TokenCode code) {
 }
 
 // The blocks still open end at the end of the file. The run's skip of a nested SWITCH
-// reads the end there, and the skip around it reads it once more.
+// reads the end there, and the skip around it reads it once more: the blocks around the
+// nested SWITCH end where that second reading leaves the reader.
 TokenCode CheckReader::endSkipAtEndOfFile(const std::vector<SkippedBlock>& blocks, bool inNestedSwitch) {
-  for (const SkippedBlock& block : blocks) blockEnds_->note(*block.opener, block.code, at_);
+  const auto nestedSwitch = std::find_if(blocks.begin(), blocks.end(), [](const SkippedBlock& block) {
+    return block.nestedSwitch;
+  });
+  for (auto block = nestedSwitch; block != blocks.end(); ++block) blockEnds_->note(*block->opener, block->code, at_);
   if (inNestedSwitch) next();
+  for (auto block = blocks.begin(); block != nestedSwitch; ++block) blockEnds_->note(*block->opener, block->code, at_);
   return TokenCode::EndOfFile;
 }
 

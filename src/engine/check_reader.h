@@ -6,6 +6,7 @@
 // the stored lines (script_text.h) exactly as the lexer does, but tells nothing of what
 // a word names: that depends on the run, and is the check's own business.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -63,25 +64,45 @@ struct ReaderState {
   std::uint32_t index = 0;   // the next token of run
   TokenCode lastCode = TokenCode::EndOfFile;  // the token last read
   std::string_view lastText;  // its text
+  const Token* lastToken = nullptr;  // the token last read; null after a jump or at the end
 };
 
 // Where the blocks that skips have passed over end: from behind the word that opens a
 // block (a loop head, IF, CASE, a nested SWITCH) to behind the word that closes it, or
 // to the end of the file. A skip that meets the block again goes straight there, so that
-// nested blocks, each passed over from its own head, cost one reading of the file.
+// nested blocks, each passed over from its own head, cost one reading of the file. And
+// where each skip ended, for every token it passed outside the blocks within: a skip of
+// the same words that begins behind one of them ends there too (the arms of a SWITCH,
+// each passed over to the same ENDSWITCH).
 class BlockEnds {
  public:
   // Where the block that `opener` opens, counting `code` words, was seen to end.
-  const ReaderState* find(const Token& opener, TokenCode code) const;
-  void note(const Token& opener, TokenCode code, const ReaderState& end) { ends_.insert_or_assign({&opener, code}, end); }
+  const ReaderState* find(const Token& opener, TokenCode code) const { return findIn(blocks_, &opener, code); }
+  void note(const Token& opener, TokenCode code, const ReaderState& end) { blocks_.insert_or_assign({&opener, code}, end); }
+  // The number of the skips of these stop words, openers and closers.
+  std::size_t kindOf(TokenSet stop, TokenSet openers, TokenSet closers);
+  // Where a skip of `kind` that begins behind `token` ends.
+  const ReaderState* findSkip(const Token& token, std::size_t kind) const { return findIn(skips_, &token, kind); }
+  void noteSkip(const Token& token, std::size_t kind, const ReaderState& end) { skips_.insert_or_assign({&token, kind}, end); }
 
  private:
+  template <typename Second>
   struct KeyHash {
-    std::size_t operator()(const std::pair<const Token*, TokenCode>& key) const {
+    std::size_t operator()(const std::pair<const Token*, Second>& key) const {
       return std::hash<const Token*>{}(key.first) ^ static_cast<std::size_t>(key.second);
     }
   };
-  std::unordered_map<std::pair<const Token*, TokenCode>, ReaderState, KeyHash> ends_;  // by opener
+  template <typename Second>
+  using EndsBy = std::unordered_map<std::pair<const Token*, Second>, ReaderState, KeyHash<Second>>;
+  template <typename Second>
+  static const ReaderState* findIn(const EndsBy<Second>& ends, const Token* token, Second second) {
+    const auto found = ends.find({token, second});
+    return found == ends.end() ? nullptr : &found->second;
+  }
+
+  EndsBy<TokenCode> blocks_;    // by the opening word and the words counted
+  EndsBy<std::size_t> skips_;   // by the token a skip began behind and its kind
+  std::vector<std::array<TokenSet, 3>> kinds_;  // the stop words, openers and closers of each kind
 };
 
 class CheckReader {
@@ -129,7 +150,7 @@ class CheckReader {
   const Token* read();
   void skipRemarkLines();
   CheckFailure lexicalFailure(std::string message) const;
-  TokenCode skipOnce(TokenSet stop, TokenSet openers, TokenSet closers);
+  TokenCode skipOnce(TokenSet stop, TokenSet openers, TokenSet closers, std::vector<const Token*>& passed);
   bool passBlockSeenBefore(const Token& opener, TokenCode code);
   TokenCode endSkipAtEndOfFile(const std::vector<SkippedBlock>& blocks, bool inNestedSwitch);
 

@@ -158,8 +158,9 @@ std::string blocksOf(const std::string& head, const std::string& end, int count,
 // Blocks nested deep are checked as wholly, and within the same budget, as blocks one
 // after the other: every loop or branch taken copied all the loops open, each statement
 // looked through them, and each skip over a block read the blocks inside it again, so
-// that 100,000 nested REPEATs were not checked to their end. IF and SWITCH read their
-// branches nested as deep as the blocks, which the stack of a test bounds.
+// that 100,000 nested REPEATs were not checked to their end; and each arm of a SWITCH
+// was passed over to the end word from where it ended. IF and SWITCH read their branches
+// nested as deep as the blocks, which the stack of a test bounds.
 TEST(Checker, ChecksNestedBlocksWholeAsBlocksOneAfterTheOther) {
   struct Shape {
     const char* head;
@@ -185,6 +186,13 @@ TEST(Checker, ChecksNestedBlocksWholeAsBlocksOneAfterTheOther) {
       EXPECT_EQ(check.problems.front().line, 3 + 2 * shape.count) << label;
     }
   }
+  // Every arm of a SWITCH is passed over to the ENDSWITCH from where it ends.
+  std::string arms = "PROCEDURE processFile\n  VAR i : INTEGER; ENDVAR\n  SWITCH i OF\n";
+  for (int arm = 0; arm < 10'000; ++arm) arms += "  CASE " + std::to_string(arm) + " : i := 1 ENDCASE\n";
+  const CommandFileCheck check = checkCommandText(arms + "  ENDSWITCH\n  junk\nENDPROC\n", "FILE", {library, hooks, {}});
+  EXPECT_TRUE(check.complete);
+  ASSERT_EQ(check.problems.size(), 1u);
+  EXPECT_EQ(check.problems.front().line, 10'005);
 }
 
 // `text` within `depth` pairs of `open` and `close`, fifty to a line.
