@@ -196,13 +196,14 @@ TEST(Checker, ChecksNestedBlocksWholeAsBlocksOneAfterTheOther) {
     const char* head;
     const char* end;
     int count;
+    bool passable;  // whether a run may pass the first block by without entering it
   };
   const Shape shapes[] = {
-      {"REPEAT", "UNTIL (TRUE)", 100'000},
-      {"FOR i := 1 TO 1", "ENDFOR", 30'000},
-      {"WHILE (i < n)", "WEND", 50'000},
-      {"IF (i = n)", "ENDIF", 1'000},
-      {"SWITCH i OF CASE 1 :", "ENDCASE ENDSWITCH", 1'000},
+      {"REPEAT", "UNTIL (TRUE)", 100'000, false},
+      {"FOR i := 1 TO 1", "ENDFOR", 30'000, false},
+      {"WHILE (i < n)", "WEND", 50'000, true},
+      {"IF (i = n)", "ENDIF", 1'000, true},
+      {"SWITCH i OF CASE 1 :", "ENDCASE ENDSWITCH", 1'000, true},
   };
   StoppingHost library;
   const std::string_view hooks[] = {"processFile"};
@@ -212,11 +213,17 @@ TEST(Checker, ChecksNestedBlocksWholeAsBlocksOneAfterTheOther) {
           checkCommandText(blocksOf(shape.head, shape.end, shape.count, nested), "FILE", {library, hooks, {}});
       const std::string label = std::string(shape.head) + (nested ? ", nested" : ", one after the other");
       EXPECT_TRUE(check.complete) << label;
-      ASSERT_EQ(check.problems.size(), 1u) << label;
-      // Loops nested deeper than the loop stack holds end every run at the head that
-      // finds it full, and nothing behind that head runs.
-      const bool overflows = nested && shape.count > deepestLoopNesting;
-      EXPECT_EQ(check.problems.front().line, overflows ? deepestLoopNesting + 3 : 3 + 2 * shape.count) << label;
+      // Loops nested deeper than the loop stack holds end every run that enters them all
+      // at the head that finds it full; a run that passes the first by reaches the rest.
+      const int misspelt = 3 + 2 * shape.count;
+      std::vector<int> expected{misspelt};
+      if (nested && shape.count > deepestLoopNesting) {
+        expected = shape.passable ? std::vector<int>{deepestLoopNesting + 3, misspelt}
+                                  : std::vector<int>{deepestLoopNesting + 3};
+      }
+      std::vector<int> lines;
+      for (const ScriptDiagnostic& problem : check.problems) lines.push_back(problem.line);
+      EXPECT_EQ(lines, expected) << label;
     }
   }
   // Every arm of a SWITCH is passed over to the ENDSWITCH from where it ends.
