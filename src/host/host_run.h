@@ -73,7 +73,7 @@ class Run : public HostLibrary {
   // Creates the interpreter for a command file given as its text (loading it).
   Interpreter& loadCommandText(const CommandText& text);
   // Registers the host functions (host_functions.cpp).
-  void registerFunctions(Interpreter& interpreter) override;
+  void registerFunctions(NativeRegistry& natives) override;
 
   // Stores the masks of (a part of) the file list, in list order.
   void addEntries(std::span<const std::string> entries);
