@@ -60,7 +60,7 @@ complete_lines() {
 [[ $shell == bash ]] && source "$script"
 
 commandFiles="DIR.TWL OTHER.TWL beside.twl cleanbak.twl largest.twl letters linecount.twl local.twl older.twl sub"
-options="--check --dry-run --gui --help --list-words --quiet --version"
+options="--begin --check --dry-run --end --execute --files-from --gui --help --list-words --null --quiet --version"
 guiOptions="--dry-run --help --quiet --screenshot --version"
 # What each shell offers, then the line completed.
 cases=(
@@ -88,10 +88,10 @@ cases=(
   "letters list.txt local.twl|tarnwell largest sub /R l"
 )
 # zsh shows the candidates of a path without their directory; bash alone offers "--"
-# with the options, and takes -h and -q as words of their own.
+# with the options, and takes the short options (-0, -e, -h, -q, -V) as words of their own.
 [[ $shell == zsh ]] && cases[8]="deep.twl|tarnwell sub/" cases[9]="deep.twl|tarnwell sub/DE"
 if [[ $shell == bash ]]; then
-  cases[1]="-- $options -V -h -q|tarnwell -"
+  cases[1]="-- $options -0 -V -e -h -q|tarnwell -"
   cases[2]="$guiOptions -V -h -q|tarnwell-gui -"
   cases+=("|tarnwell largest sub /R /R")
 fi
