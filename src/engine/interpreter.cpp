@@ -49,7 +49,8 @@ Interpreter::Interpreter(ProgramState& program) : program_(program), deepestNest
 }
 
 Interpreter::Interpreter(ProgramState& program, HostLibrary& host) : Interpreter(program) {
-  host.registerFunctions(*this);
+  NativeRegistry natives(*this);
+  host.registerFunctions(natives);
 }
 
 Interpreter::Interpreter(ProgramState& program, HostLibrary& host, const std::string& path)

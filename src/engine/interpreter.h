@@ -67,6 +67,8 @@ class Interpreter {
   ~Interpreter();
   Interpreter(const Interpreter&) = delete;
   Interpreter& operator=(const Interpreter&) = delete;
+  // The host's functions are entered through it, by registerNative.
+  friend class NativeRegistry;
 
   void registerSystemProcedures();
   // Writes the two report lines to the console and ends the program with exit code 100.

@@ -53,7 +53,7 @@ struct CommandSource {
   const CommandText* text;  // the text; null for the file at the path
 };
 
-Interpreter& loadCommand(Run& run, const CommandSource& source) {
+Engine& loadCommand(Run& run, const CommandSource& source) {
   return source.text != nullptr ? run.loadCommandText(*source.text) : run.loadCommandFile(source.name);
 }
 

@@ -129,7 +129,7 @@ struct RunOutcome {
 // program's own words. An exception of no known kind goes on.
 RunOutcome outcomeOfFault();
 
-// Everything the OK command does: finds the command file, creates the interpreter,
+// Everything the OK command does: finds the command file, creates the engine,
 // checks for processFile, collects the files of `entries` (each a mask, directory or
 // file, optionally followed by " /R"), writes the count and runs the hooks. Every way
 // a run can end (the pass over, HALT, a script error, a host error, a fault of the

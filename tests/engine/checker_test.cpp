@@ -20,9 +20,7 @@ namespace {
 // A host with one function of its own, STOP, which ends the program.
 class StoppingHost : public HostLibrary {
  public:
-  void registerFunctions(Interpreter& interpreter) override {
-    interpreter.registerNatives<StoppingHost>(functions, *this);
-  }
+  void registerFunctions(NativeRegistry& natives) override { natives.registerNatives<StoppingHost>(functions, *this); }
 
  private:
   static void stop(StoppingHost&, NativeCall&) {}
