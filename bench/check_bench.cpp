@@ -19,7 +19,7 @@ using namespace tarnwell;
 // The check's natives without the host's functions.
 class NoHostFunctions : public HostLibrary {
  public:
-  void registerFunctions(Interpreter&) override {}
+  void registerFunctions(NativeRegistry&) override {}
 };
 
 // A block: the line that opens it and the line that closes it.
