@@ -1,5 +1,5 @@
 // Loop speed: a FOR loop of a million iterations whose body holds a few assignments and
-// an IF, run through the interpreter as a command file's routine. Every iteration
+// an IF (with and without an ELSE), run through the interpreter as a command file's routine. Every iteration
 // re-reads the body's lines through the lexer, so this measures the lexer, the
 // dispatcher and the per-iteration work of ENDFOR together.
 
@@ -19,17 +19,20 @@ namespace {
 
 constexpr int loopIterations = 1000000;
 
-constexpr std::string_view loopCommandFile = R"(PROCEDURE run
-  VAR i : LONGINT; total : REAL; odd : LONGINT; last : INTEGER; ENDVAR
+// The loop's command file; `elseBranch` is put between the IF's statement and its ENDIF.
+std::string loopCommandFile(std::string_view elseBranch) {
+  return std::string(R"(PROCEDURE run
+  VAR i : LONGINT; total : REAL; odd : LONGINT; even : LONGINT; last : INTEGER; ENDVAR
   FOR i := 1 TO 1000000
     total := total + i
     last := i % 1000
     IF (last % 2 = 1)
       odd := odd + 1
-    ENDIF
+)") + std::string(elseBranch) + R"(    ENDIF
   ENDFOR
 ENDPROC
 )";
+}
 
 // A command file in a directory of its own, removed with it.
 class TemporaryCommandFile {
@@ -52,8 +55,8 @@ class TemporaryCommandFile {
   std::filesystem::path directory_;
 };
 
-void forLoopOfAMillion(benchmark::State& state) {
-  const TemporaryCommandFile commandFile(loopCommandFile);
+void runLoop(benchmark::State& state, std::string_view text) {
+  const TemporaryCommandFile commandFile(text);
   tarnwell::SilentConsole console;
   tarnwell::ProgramState program(console);
   tarnwell::Interpreter interpreter(program);
@@ -63,6 +66,13 @@ void forLoopOfAMillion(benchmark::State& state) {
       static_cast<double>(state.iterations()) * loopIterations, benchmark::Counter::kIsRate);
 }
 
+void forLoopOfAMillion(benchmark::State& state) { runLoop(state, loopCommandFile("")); }
+// The ELSE branch counts the even values too.
+void forLoopWithElseOfAMillion(benchmark::State& state) {
+  runLoop(state, loopCommandFile("    ELSE\n      even := even + 1\n"));
+}
+
 BENCHMARK(forLoopOfAMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(forLoopWithElseOfAMillion)->Unit(benchmark::kMillisecond);
 
 }  // namespace

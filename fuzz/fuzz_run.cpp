@@ -6,12 +6,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <array>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/console.h"
 #include "engine/program_state.h"
+#include "host/engine_thread.h"
 #include "host/run.h"
 #include "values/text_file.h"
 
@@ -26,6 +29,8 @@ constexpr std::uint64_t statementBudget = 1000;
 // Machine stack for nested calls: well inside the fuzzer's own stack, also with the
 // larger frames of the sanitizers.
 constexpr std::size_t stackBudget = 1u << 20;
+// What the compared runs of an input leave of their large stack, as the command line does.
+constexpr std::size_t largeStackMargin = 4u << 20;
 
 // The scratch directory of the process: the tree the inputs run over, the command file
 // and the directory that text files are written to, which is the current directory.
@@ -66,19 +71,68 @@ class Scratch {
 
   // Removes what the last input wrote into the current directory.
   void clearWork() const {
-    DIR* work = ::opendir(".");
-    if (work == nullptr) return;
+    for (const std::string& name : workNames()) ::unlink(name.c_str());
+  }
+  // What the last input wrote into the current directory: each file's name and contents.
+  std::map<std::string, TextDigest> workFiles() const {
+    std::map<std::string, TextDigest> files;
+    for (const std::string& name : workNames()) {
+      std::ifstream file(name, std::ios::binary);
+      TextDigest& contents = files[name];
+      std::array<char, 1 << 16> piece;
+      while (file.read(piece.data(), piece.size()) || file.gcount() > 0) {
+        contents.add({piece.data(), static_cast<std::size_t>(file.gcount())});
+      }
+    }
+    return files;
+  }
+
+ private:
+  // The names in the current directory.
+  static std::vector<std::string> workNames() {
     std::vector<std::string> names;
+    DIR* work = ::opendir(".");
+    if (work == nullptr) return names;
     while (const dirent* entry = ::readdir(work)) {
       const std::string_view name = entry->d_name;
       if (name != "." && name != "..") names.emplace_back(name);
     }
     ::closedir(work);
-    for (const std::string& name : names) ::unlink(name.c_str());
+    return names;
   }
 
- private:
   std::string root_;  // the scratch directory, ending in "/"
+};
+
+// A console that keeps what is written, whose input has ended.
+class KeptConsole final : public Console {
+ public:
+  explicit KeptConsole(TextDigest& output) : output_(output) {}
+  void write(std::string_view text) override { output_.add(text); }
+  void flush() override {}
+  int peekCharacter() override { return endOfInput; }
+  int readCharacter() override { return endOfInput; }
+
+ private:
+  TextDigest& output_;  // where the text goes
+};
+
+// A front end that writes the host's errors and notes after the console's output.
+class KeptFrontEnd final : public HostFrontEnd {
+ public:
+  explicit KeptFrontEnd(TextDigest& output) : output_(output) {}
+  void showHostErrorBox(std::string_view message) override { keep("error: ", message); }
+  void showNote(std::string_view note) override { keep("note: ", note); }
+  void showProgress(int) override {}
+  void showMissingEntry(std::string_view entry) override { keep("missing: ", entry); }
+
+ private:
+  void keep(std::string_view kind, std::string_view text) {
+    output_.add(kind);
+    output_.add(text);
+    output_.add("\n");
+  }
+  TextDigest& output_;  // where the text goes
 };
 
 Scratch& scratch() {
@@ -98,22 +152,56 @@ void writeCommandFile(const std::string& path, const std::uint8_t* data, std::si
   ::close(handle);
 }
 
+// Whether a run is preceded by the check of --check.
+enum class Check : bool { No, Yes };
+
+// Runs the input's command file, written already, through the program's own run with the
+// fuzzer's budget of statements and `stack` bytes of stack, ERASECURRENT and EXEC acting
+// on nothing.
+RunOutcome runWritten(const Scratch& place, Console& console, HostFrontEnd& frontEnd, EngineMode mode, Check check,
+                      std::size_t stack) {
+  ProgramState program(console);
+  program.engineMode = mode;
+  program.statementBudget = statementBudget;
+  program.stackBudget = stack;
+  HostState state;
+  state.dryRun = DryRun::Yes;
+  if (check == Check::Yes) checkNamedCommandFile(program, state, frontEnd, place.commandFile());
+  return runCommandFile(program, state, frontEnd, place.commandFile(), place.entries());
+}
+
 }  // namespace
 
 void runInput(const std::uint8_t* data, std::size_t size) {
   const Scratch& place = scratch();
   writeCommandFile(place.commandFile(), data, size);
   SilentConsole console;
-  ProgramState program(console);
-  program.statementBudget = statementBudget;
-  program.stackBudget = stackBudget;
-  HostState state;
-  state.dryRun = DryRun::Yes;
   SilentFrontEnd frontEnd;
   // The check of --check reads every input too, before the run.
-  checkNamedCommandFile(program, state, frontEnd, place.commandFile());
-  runCommandFile(program, state, frontEnd, place.commandFile(), place.entries());
+  runWritten(place, console, frontEnd, EngineMode::Planned, Check::Yes, stackBudget);
   place.clearWork();
+}
+
+InputOutcome runInputIn(EngineMode mode, const std::uint8_t* data, std::size_t size) {
+  const Scratch& place = scratch();
+  writeCommandFile(place.commandFile(), data, size);
+  InputOutcome outcome;
+  KeptConsole console(outcome.output);
+  KeptFrontEnd frontEnd(outcome.output);
+  // On a large stack, as the command line runs, so that the budget of statements ends a
+  // recursion at the same call both ways; the fuzzer's small budget of stack bytes would
+  // end it wherever the frames of each way use it up.
+  RunOutcome run;
+  runOnLargeStack([&](std::size_t stackSize) {
+    const std::size_t stack = stackSize > largeStackMargin ? stackSize - largeStackMargin : stackBudget;
+    run = runWritten(place, console, frontEnd, mode, Check::No, stack);
+    return 0;
+  });
+  outcome.exitCode = toInt(run.exitCode);
+  outcome.report = run.report;
+  outcome.files = place.workFiles();
+  place.clearWork();
+  return outcome;
 }
 
 }  // namespace tarnwell::fuzzing

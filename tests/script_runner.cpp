@@ -5,6 +5,9 @@
 // (files expected after the run). The program runs in a fresh temporary directory with
 // TZ=UTC; in its output that directory reads as $DIR and the command file as $SCRIPT.
 //
+// Each case runs a second time by reading alone (TARNWELL_ENGINE=reader, no plans made or
+// used), against the same expected files: what the plans do must be what reading does.
+//
 // Each case is also checked without running it (tarnwell --check): a command file that
 // runs cleanly gives no report, and one that ends in a script error is reported at the
 // place the run reports it, unless only a run can see that error. The shipped command
@@ -125,6 +128,9 @@ void buildTree(const fs::path& root, const std::string& tree) {
   }
 }
 
+// How the program's engine runs the command file: the environment variable that says so.
+enum class Engine { Planned, Reader };
+
 struct Outcome {
   std::string output;
   std::string errors;
@@ -132,15 +138,17 @@ struct Outcome {
 };
 
 Outcome runProgram(const std::vector<std::string>& words, const fs::path& directory, const fs::path& captures,
-                   const std::optional<fs::path>& input) {
+                   const std::optional<fs::path>& input, Engine engine = Engine::Planned) {
   std::vector<std::string> arguments{TARNWELL_BINARY};
   arguments.insert(arguments.end(), words.begin(), words.end());
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   std::vector<std::string> environment{"TZ=UTC"};
+  if (engine == Engine::Reader) environment.emplace_back("TARNWELL_ENGINE=reader");
   for (char** variable = environ; *variable != nullptr; ++variable) {
-    if (std::string_view(*variable).substr(0, 3) != "TZ=") environment.emplace_back(*variable);
+    const std::string_view name = std::string_view(*variable).substr(0, std::string_view(*variable).find('='));
+    if (name != "TZ" && name != "TARNWELL_ENGINE") environment.emplace_back(*variable);
   }
   std::vector<char*> envp;
   for (std::string& variable : environment) envp.push_back(variable.data());
@@ -196,7 +204,7 @@ void checkFilesAfter(const fs::path& directory, const std::string& after) {
 
 class ScriptCase : public testing::Test {
  public:
-  explicit ScriptCase(fs::path script) : script_(std::move(script)) {}
+  ScriptCase(fs::path script, Engine engine) : script_(std::move(script)), engine_(engine) {}
 
   void TestBody() override {
     const fs::path base = fs::temp_directory_path() / ("tarnwell-" + std::to_string(getpid()));
@@ -213,7 +221,7 @@ class ScriptCase : public testing::Test {
 
     std::vector<std::string> words{script_.string()};
     words.insert(words.end(), entries.begin(), entries.end());
-    Outcome outcome = runProgram(words, fs::canonical(directory), captures, input);
+    Outcome outcome = runProgram(words, fs::canonical(directory), captures, input, engine_);
     // AddressSanitizer warns when an error report unwinds a very deep stack; the
     // warning is its own, not the program's.
     static const std::regex deepUnwindWarning(
@@ -243,6 +251,7 @@ class ScriptCase : public testing::Test {
   }
 
   fs::path script_;
+  Engine engine_;  // how the engine runs the case
 };
 
 // The script-error cases whose error the check cannot see, and why only a run can.
@@ -265,6 +274,7 @@ constexpr struct {
     {"builtins/freemem_twice", "which heap blocks the run has given out"},
     {"builtins/freemem_wrong_size", "which heap blocks the run has given out"},
     {"errors/division_by_zero", "the values that variables hold"},
+    {"errors/else_branch_in_loop", "the values that variables hold"},
     {"errors/overflow", "the values that variables hold"},
     {"errors/call_stack", "how deep the calls of a recursion nest"},
     {"limits/deep_recursion", "how deep the calls of a recursion nest"},
@@ -343,8 +353,11 @@ int main(int argc, char** argv) {
   for (const fs::path& script : scripts) {
     const std::string group = script.parent_path().filename().string();
     const std::string name = script.stem().string();
-    testing::RegisterTest(group.c_str(), name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
-                          [script]() -> testing::Test* { return new ScriptCase(script); });
+    for (const Engine engine : {Engine::Planned, Engine::Reader}) {
+      const std::string suite = engine == Engine::Planned ? group : "reader_" + group;
+      testing::RegisterTest(suite.c_str(), name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                            [script, engine]() -> testing::Test* { return new ScriptCase(script, engine); });
+    }
     registerCheck(script, "check_" + group);
   }
   for (const char* directory : {SHIPPED_DIRECTORIES}) {

@@ -105,7 +105,7 @@ std::optional<Real> RoutineChecker::checkSignedFactor() {
 // factor = ( sum ) | operand
 std::optional<Real> RoutineChecker::checkFactor() {
   if (reader_.peekCode() != TokenCode::LeftParen) return checkOperand();
-  const Nesting nesting(*this);
+  nest();
   reader_.next();
   const std::optional<Real> value = checkSum();
   reader_.next();
@@ -286,7 +286,7 @@ std::optional<bool> RoutineChecker::checkNegation() {
 // primary = ( condition ) | comparison | boolean value
 std::optional<bool> RoutineChecker::checkPrimary() {
   if (reader_.peekCode() != TokenCode::LeftParen) return checkComparison();
-  const Nesting nesting(*this);
+  nest();
   reader_.next();
   const std::optional<bool> value = checkCondition();
   reader_.expect(TokenCode::RightParen, ")");
@@ -361,7 +361,7 @@ void RoutineChecker::checkValueOfType(ValueType type, std::string_view wrongChar
 // name [( arguments )]: as many arguments as the routine has parameters, each read by
 // the reader of its type; commas between them may be left out.
 void RoutineChecker::checkCall(CheckedRoutine& routine) {
-  const Nesting nesting(*this);
+  nest();
   if (!context_.prepareHeader(routine, flow_.live)) throw CheckUnsure{};
   if (routine.parameterCount != 0) reader_.expect(TokenCode::LeftParen, "(");
   for (const CheckedRoutine::Parameter& parameter : routine.parameters) {

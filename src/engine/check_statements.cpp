@@ -12,24 +12,11 @@ namespace tarnwell {
 
 namespace {
 
-// How deep statements and expressions may nest before the check gives up on them.
-constexpr int deepestNesting = 200;
-
 bool isReadableType(ValueType type) {
   return isNumericType(type) || type == ValueType::String || type == ValueType::PChar || type == ValueType::Char;
 }
 
 }  // namespace
-
-// Nesting deeper than the check goes gives up the statement; what it leaves unread may
-// hide end words.
-RoutineChecker::Nesting::Nesting(RoutineChecker& checker) : checker_(checker) {
-  if (checker_.depth_ >= deepestNesting) {
-    checker_.damaged_ = true;
-    throw CheckUnsure{};
-  }
-  ++checker_.depth_;
-}
 
 // A problem ends the run there; the check goes on as if it were mended, which would let
 // the routine return.
@@ -44,7 +31,7 @@ void RoutineChecker::reportStructure(const CheckFailure& problem) {
 }
 
 RoutineChecker::ListEnd RoutineChecker::checkStatements(TokenSet stop) {
-  const Nesting nesting(*this);
+  nest();
   for (;;) {
     if (!flow_.live && !canBecomeLive()) return ListEnd::Over;
     noteLoopExitsReached();
@@ -241,7 +228,7 @@ void RoutineChecker::checkDeclaration(bool global) {
       context_.findRoutine(*name->symbol) != nullptr) {
     fail("EndVar Expected");
   }
-  const std::pair<const Symbol*, bool> declared{name->symbol, global};
+  const DeclaredName declared{name->symbol, global};
   if (std::find(flow_.declared.begin(), flow_.declared.end(), declared) != flow_.declared.end()) {
     fail(std::string(name->text) + " Already defined");
   }
@@ -259,7 +246,7 @@ void RoutineChecker::checkDeclaration(bool global) {
       checkValueOfType(type, "Character value expected", "Error in Value", "Error in pointer value");
     }
   }
-  flow_.declared.push_back(declared);
+  flow_.declared.push(declared);
 }
 
 // WRITE ( [file ,] argument [: format] {[,] argument [: format]} ) [;] | WRITELN ( ... ) [;] | WRITELN ;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <utility>
 
 #include "engine/check_context.h"
@@ -97,11 +98,14 @@ class DeclarationFinder {
 // of a line is read depends on remarks that span lines, and so on where reading began:
 // the file is read as the lexer reads it from its first line, and every line from its
 // start and from behind its first "}" as well, so that no reading the run may make
-// declares a name the check does not know.
+// declares a name the check does not know. This reading is as long as the file whatever
+// its shape, so it is not counted against the budget, which bounds the ways through it.
 void noteDeclarations(CheckContext& context) {
   ScriptText& script = context.script();
   DeclarationFinder finder(context);
-  CheckReader reader = context.reader();
+  CheckBudget unbounded(std::numeric_limits<std::uint64_t>::max());
+  BlockEnds noSkips;
+  CheckReader reader(script, unbounded, noSkips);
   reader.jumpTo(1, 1);
   for (;;) {
     try {
@@ -240,7 +244,7 @@ CommandFileCheck checkCommandText(std::string_view contents, const std::string& 
   std::size_t offset = 0;
   for (std::string_view line; takeLine(contents, offset, line);) script.addLine(line);
   script.setPlaces(std::move(places));
-  CheckContext context(script, symbols, host.tokenBudget);
+  CheckContext context(script, symbols, host.tokenBudget, host.stackBudget);
   enterNatives(context, host.library);
   for (const std::string_view name : host.endingRoutines) {
     if (CheckedRoutine* routine = context.findRoutine(context.intern(upperCase(name)))) routine->endsProgram = true;
@@ -261,6 +265,9 @@ CommandFileCheck checkCommandText(std::string_view contents, const std::string& 
     }
   } catch (const CheckBudget::Spent&) {
     result.complete = false;
+  } catch (const CheckTooDeep&) {
+    result.complete = false;
+    result.tooDeep = true;
   }
   std::vector<CheckFailure> problems = context.problems();
   std::stable_sort(problems.begin(), problems.end(), comesBefore);

@@ -16,6 +16,7 @@
 // run never reaches (an IF branch whose condition is the constant FALSE, statements
 // behind RETURN, routines nobody calls) is not judged.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -35,6 +36,7 @@ struct CommandFileCheck {
   std::vector<std::string> routines;       // the command file's routines, in capitals
   bool readable = true;                    // false when the file could not be read
   bool complete = true;                    // false when the file was too much to check in full
+  bool tooDeep = false;                    // it stopped where the file nests deeper than it can follow
 
   // Whether the command file has a routine of `name` (letters a to z in any case).
   bool hasRoutine(std::string_view name) const;
@@ -48,6 +50,7 @@ struct CheckHost {
   std::span<const std::string_view> entryRoutines;   // the routines the host calls
   std::span<const std::string_view> endingRoutines;  // functions that never return
   std::uint64_t tokenBudget = CheckBudget::standardTokens;  // tokens the check may read in all
+  std::size_t stackBudget = 6u << 20;  // the machine stack the check may use (a main thread's, less a margin)
 };
 
 // Checks the command file at `path` (named so in the problems).

@@ -41,6 +41,7 @@ const char* machineStackAddress() {
 
 Interpreter::Interpreter(ProgramState& program) : program_(program), deepestNesting_(deepestNesting) {
   labels_ = std::make_unique<LabelTable>();
+  plans_.setEngineMode(program_.engineMode);
   jumpTo(0, 0);
   registerReservedWords();
   registerNatives(builtinFunctions(), program_.builtins);

@@ -183,9 +183,10 @@ class Interpreter {
   // ErrorToken), or the routine activation the list belongs to has ended.
   void runStatements(TokenSet stop);
   // Takes one statement from the budget (ProgramState::statementBudget); an exhausted
-  // budget ends the run as HALT does. Each statement of the statement list counts, and
-  // of what runs from a plan each turn of a loop and each routine's body: so nothing
-  // that repeats escapes the budget.
+  // budget ends the run as HALT does. Each statement of a statement list counts, also the
+  // word that ends the list (ELSE, ENDIF, the routine's end) and each run of a loop's end
+  // word, and a plan counts the statements it runs as the lists would: so nothing that
+  // repeats escapes the budget, and a run ends at the same statement by reading alone.
   void countStatement() {
     if (program_.statementBudget == 0) endForBudget();
     --program_.statementBudget;

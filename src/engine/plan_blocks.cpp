@@ -40,8 +40,12 @@ class BlockMaker {
     ReadToken end = steps(head->end, block_.steps, after);
     if (end.code != TokenCode::Else && end.code != TokenCode::EndIf) throw CannotPlan{};
     if (end.code == TokenCode::Else) {
+      // The ELSE branch begins behind the word ELSE, where the skip of the false branch
+      // leaves the reader.
       block_.hasElse = true;
-      end = steps(after, block_.otherSteps, after);
+      PlanReader elseWord(interpreter_, after);
+      elseWord.read();
+      end = steps(elseWord.position(), block_.otherSteps, after);
       if (end.code != TokenCode::EndIf) throw CannotPlan{};
     }
     finish(end, after);

@@ -112,11 +112,12 @@ bool runStep(Interpreter& interpreter, Plan& step) {
   return true;
 }
 
-// The steps of a branch or body in order; false when one has left the routine or the
-// plan.
+// The steps of a branch or body in order, each counted as the statement list counts its
+// statement; false when one has left the routine or the plan.
 bool runSteps(Interpreter& interpreter, const std::vector<Plan*>& steps) {
   const std::int16_t level = interpreter.scopeLevel();
   for (Plan* step : steps) {
+    interpreter.countStatement();
     if (!runStep(interpreter, *step) || interpreter.scopeLevel() < level) return false;
   }
   return true;
@@ -130,7 +131,11 @@ void runIfBlock(Interpreter& interpreter, Plan& block) {
     condition = run.truth(rootOf(*block.head));
   }
   const std::vector<Plan*>* branch = condition ? &block.steps : block.hasElse ? &block.otherSteps : nullptr;
-  if (branch != nullptr && !runSteps(interpreter, *branch)) return;
+  if (branch != nullptr) {
+    if (!runSteps(interpreter, *branch)) return;
+    // The ELSE or ENDIF that ends the branch's statement list, read as its statement.
+    interpreter.countStatement();
+  }
   interpreter.finishPlan(block);
 }
 
@@ -147,21 +152,23 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
   const bool isFor = block.kind == PlanKind::ForBody;
   const TokenCode endWord = isFor ? TokenCode::EndFor : TokenCode::WhileEnd;
   const std::int16_t key = interpreter.loopCounter();
+  // The statement list has counted the end word the first time; each later turn counts it
+  // as the list would.
   for (;;) {
     interpreter.finishPlan(block);
-    interpreter.countStatement();
     isFor ? interpreter.runEndFor() : interpreter.runWhileEnd();
     if (interpreter.loopCounter() != key) return endWord;
     if (!isFor && !interpreter.standsAt(block.bodyStart)) return endWord;
     if (!runSteps(interpreter, block.steps)) return endWord;
+    interpreter.countStatement();
   }
 }
 
 void PlanBook::runBody(Interpreter& interpreter, Plan& body) {
-  interpreter.countStatement();
   const std::int16_t level = interpreter.scopeLevel();
   if (runSteps(interpreter, body.steps)) {
     // The end word, read as a statement.
+    interpreter.countStatement();
     interpreter.finishPlan(body);
     interpreter.leaveRoutine();
     return;

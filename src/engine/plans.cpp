@@ -134,7 +134,7 @@ std::uint16_t refusalBit(PlanKind kind) { return static_cast<std::uint16_t>(1u <
 
 Plan* PlanBook::find(Interpreter& interpreter, PlanKind kind) {
   const Position at = interpreter.position();
-  if (at.index >= at.run->count) return nullptr;
+  if (readingOnly_ || at.index >= at.run->count) return nullptr;
   const Token& first = at.run->tokens[at.index];
   for (Plan* plan = first.plan; plan != nullptr; plan = plan->next) {
     if (plan->kind == kind && holds(interpreter, *plan)) return plan;
@@ -205,6 +205,7 @@ Plan* PlanBook::make(Interpreter& interpreter, const Token& first, PlanKind kind
 }
 
 void PlanBook::keepSkip(const Token& first, const KnownSkip& skip) {
+  if (readingOnly_) return;
   KnownSkip& kept = skips_.emplace_back(skip);
   kept.next = first.skips;
   first.skips = &kept;

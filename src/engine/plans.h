@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "engine/call_frame.h"
+#include "engine/program_state.h"
 #include "engine/script_text.h"
 #include "engine/symbols.h"
 #include "engine/token_code.h"
@@ -242,6 +243,10 @@ class PlanBook {
   // activation, which plans are checked against.
   PlanBook(const std::int16_t& scopeLevel, CallFrame* const& frame) : scopeLevel_(scopeLevel), frame_(frame) {}
 
+  // Reading alone makes and uses no plan and keeps no skip.
+  void setEngineMode(EngineMode mode) { readingOnly_ = mode == EngineMode::ReadingOnly; }
+  bool readsOnly() const { return readingOnly_; }
+
   // The plan of `kind` that begins at the next token, made now when there is none for
   // the current meaning of its words; null when the reader must read the tokens.
   Plan* find(Interpreter& interpreter, PlanKind kind);
@@ -249,6 +254,7 @@ class PlanBook {
   // an IF, a RETURN, a call), made now when there is none for the current meaning of
   // its words; null otherwise.
   Plan* findStatement(Interpreter& interpreter, const Token& first) {
+    if (readingOnly_) return nullptr;
     for (Plan* plan = first.plan; plan != nullptr; plan = plan->next) {
       if (plan->kind >= PlanKind::Assignment && holds(interpreter, *plan)) return plan;
     }
@@ -280,6 +286,7 @@ class PlanBook {
   // arguments bound), made now when there is none for the current meaning of its
   // words; null when the body must be run as a statement list.
   Plan* findBody(Interpreter& interpreter, Symbol& routine, const Position& body) {
+    if (readingOnly_) return nullptr;
     int plans = 0;
     for (Plan* plan = routine.bodyPlans; plan != nullptr; plan = plan->nextBody, ++plans) {
       if (plan->targetType == frame_->resultType && holds(interpreter, *plan)) return plan;
@@ -322,6 +329,7 @@ class PlanBook {
   CallFrame* const& frame_;                   // the interpreter's innermost activation
   std::vector<std::unique_ptr<Plan>> plans_;  // every plan made
   std::deque<KnownSkip> skips_;               // every skip kept
+  bool readingOnly_ = false;                  // the engine runs by reading alone
 };
 
 }  // namespace tarnwell

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/console.h"
@@ -12,6 +14,17 @@
 #include "values/native_call.h"
 
 namespace tarnwell {
+
+// How the engine runs a command file: from the plans it makes of statements and
+// expressions wherever it can, or by reading alone, which is the definition of the
+// language that the plans must match (for testing them; the output is the same).
+enum class EngineMode : bool { Planned, ReadingOnly };
+
+// The mode that TARNWELL_ENGINE asks for: "reader" for reading alone, else planned.
+inline EngineMode engineModeFromEnvironment() {
+  const char* value = std::getenv("TARNWELL_ENGINE");
+  return value != nullptr && std::string_view(value) == "reader" ? EngineMode::ReadingOnly : EngineMode::Planned;
+}
 
 // What exists once for the whole program and outlives every run and interpreter.
 struct ProgramState {
@@ -37,6 +50,8 @@ struct ProgramState {
   // Statements the engine may still run; when none are left, the run ends as HALT ends
   // it. Without limit unless set (the fuzzer sets one, for scripts that loop forever).
   std::uint64_t statementBudget = std::numeric_limits<std::uint64_t>::max();
+  // How each interpreter made from now on runs its command file.
+  EngineMode engineMode = engineModeFromEnvironment();
   // Names of text files still open for writing when their variable ended, whose
   // buffered text could not be written out; the host reports them when the run ends.
   std::vector<std::string> unwrittenFiles;

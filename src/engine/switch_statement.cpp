@@ -50,8 +50,10 @@ bool isLiteralLabel(const Token& literal, const Selector& selector) {
 
 // CASE literal : -- the common label, a number or string literal alone, read at once
 // from the stored tokens: whether it matches, or nothing when the label must be read as
-// an expression (or the next token is no CASE).
+// an expression (or the next token is no CASE, or the engine reads alone and so reads
+// every label as an expression).
 std::optional<bool> literalLabelMatches(Interpreter& interpreter, const Selector& selector) {
+  if (interpreter.plans().readsOnly()) return std::nullopt;
   Position place;
   const Token* word = interpreter.nextTokenAhead(place);
   if (word == nullptr || interpreter.errorReported() || place.index + 2 >= place.run->count) return std::nullopt;

@@ -338,15 +338,21 @@ int checkAndReport(const CommandLineOptions& options) {
   HostState state;
   TerminalFrontEnd frontEnd(console, meter);
   const std::optional<CommandText> text = givenCommandText(options);
-  const std::optional<CommandFileCheck> check =
-      text ? checkGivenCommandText(program, state, frontEnd, *text)
-           : checkNamedCommandFile(program, state, frontEnd, options.commandFile);
+  // The check follows nesting as deep as the run does, on a stack as large.
+  std::optional<CommandFileCheck> check;
+  runOnLargeStack([&](std::size_t stackSize) {
+    if (stackSize > stackMargin) program.stackBudget = stackSize - stackMargin;
+    check = text ? checkGivenCommandText(program, state, frontEnd, *text)
+                 : checkNamedCommandFile(program, state, frontEnd, options.commandFile);
+    return 0;
+  });
   if (!check) return toInt(ExitCode::HostError);
   for (const ScriptDiagnostic& problem : check->problems) frontEnd.showDiagnostic(problem);
   if (!check->complete) {
     writeError(programName(ProgramKind::CommandLine) + ": the check of " +
-               quotedName(text ? text->name : options.commandFile) +
-               " stopped before its end: the command file has too many ways through it to check in full");
+               quotedName(text ? text->name : options.commandFile) + " stopped before its end: the command file " +
+               (check->tooDeep ? "nests deeper than the check can follow"
+                               : "has too many ways through it to check in full"));
   }
   return toInt(check->problems.empty() ? ExitCode::Success : ExitCode::ScriptError);
 }

@@ -110,6 +110,7 @@ ArgumentKind kindOfArgument(int hasArgument, std::string_view name) {
   if (hasArgument == no_argument) return ArgumentKind::None;
   if (name == "DIRECTORY" || name == "DIR") return ArgumentKind::Directory;
   if (name.find("FILE") != std::string_view::npos) return ArgumentKind::File;
+  if (name == "CODE") return ArgumentKind::Code;
   return ArgumentKind::Text;
 }
 
@@ -125,6 +126,7 @@ std::string_view bashKind(ArgumentKind kind) {
   switch (kind) {
     case ArgumentKind::Directory: return "directory";
     case ArgumentKind::File: return "file";
+    case ArgumentKind::Code: return "code";
     default: return "text";
   }
 }
@@ -139,6 +141,13 @@ std::string bashWords(const std::vector<OfferedOption>& options) {
   return words;
 }
 
+// The forms of one option, short form first: "-e", "--execute".
+std::vector<std::string> formsOf(const OfferedOption& option) {
+  std::vector<std::string> forms{option.longName};
+  if (option.shortName != 0) forms.insert(forms.begin(), std::string{'-', option.shortName});
+  return forms;
+}
+
 // Each form of the options that take an argument. For bash the body of an associative
 // array from the form to what the argument names ("[--screenshot]=directory"), for fish
 // the forms ("-e --execute").
@@ -146,14 +155,22 @@ std::string argumentOptions(Shell shell, const std::vector<OfferedOption>& optio
   std::string body;
   for (const OfferedOption& option : options) {
     if (option.argument == ArgumentKind::None) continue;
-    std::vector<std::string> forms{option.longName};
-    if (option.shortName != 0) forms.insert(forms.begin(), std::string{'-', option.shortName});
-    for (const std::string& form : forms) {
+    for (const std::string& form : formsOf(option)) {
       body.append(body.empty() ? "" : " ");
       body.append(shell == Shell::Bash ? "[" + form + "]=" + std::string(bashKind(option.argument)) : form);
     }
   }
   return body;
+}
+
+// Each form of the options whose argument is code: "-e --execute --begin --end".
+std::string codeOptions(const std::vector<OfferedOption>& options) {
+  std::string forms;
+  for (const OfferedOption& option : options) {
+    if (option.argument != ArgumentKind::Code) continue;
+    for (const std::string& form : formsOf(option)) forms.append(forms.empty() ? "" : " ").append(form);
+  }
+  return forms;
 }
 
 // `text` inside single quotes of the shells: zsh closes the quotes around an escaped
@@ -211,7 +228,7 @@ std::string fishCommands(std::string_view program, const std::vector<OfferedOpti
     lines.append(" -l ").append(option.longName.substr(2));
     if (option.argument == ArgumentKind::Directory) lines.append(" -x -a '(__fish_complete_directories)'");
     if (option.argument == ArgumentKind::File) lines.append(" -r -F");
-    if (option.argument == ArgumentKind::Text) lines.append(" -x");
+    if (option.argument == ArgumentKind::Code || option.argument == ArgumentKind::Text) lines.append(" -x");
     lines.append(" -d ").append(singleQuoted(option.description, Shell::Fish)).append("\n");
   }
   return lines;
@@ -239,6 +256,8 @@ std::string completionScript(std::string_view scriptTemplate, Shell shell, std::
   std::string script(scriptTemplate);
   replaceAll(script, "@GUI_ARGUMENT_OPTIONS@", argumentOptions(shell, offeredOptions(ProgramKind::Desktop)));
   replaceAll(script, "@ARGUMENT_OPTIONS@", argumentOptions(shell, offeredOptions(ProgramKind::CommandLine)));
+  replaceAll(script, "@GUI_CODE_OPTIONS@", codeOptions(offeredOptions(ProgramKind::Desktop)));
+  replaceAll(script, "@CODE_OPTIONS@", codeOptions(offeredOptions(ProgramKind::CommandLine)));
   replaceAll(script, "@GUI_OPTIONS@", optionsFor(shell, ProgramKind::Desktop));
   replaceAll(script, "@OPTIONS@", optionsFor(shell, ProgramKind::CommandLine));
   replaceAll(script, "@TARNWELL_DATA_DIR@", dataDirectory);

@@ -12,8 +12,10 @@
 
 namespace tarnwell {
 
-// What the argument of an option names, which decides how a shell completes it.
-enum class ArgumentKind { None, Directory, File, Text };
+// What the argument of an option names, which decides how a shell completes it. Code
+// (an argument named CODE in --help) is the command file's code itself: it is not
+// completed, and with it there is no command file, so that every operand is an entry.
+enum class ArgumentKind { None, Directory, File, Code, Text };
 
 // One option as a completion offers it.
 struct OfferedOption {
@@ -42,7 +44,8 @@ enum class Shell { Bash, Zsh, Fish };
 // zsh: the specifications of _arguments; fish: the complete commands),
 // @ARGUMENT_OPTIONS@ and @GUI_ARGUMENT_OPTIONS@ with the options that take an argument
 // (bash: an associative array from each form to what its argument names; fish: the
-// forms), @TARNWELL_DATA_DIR@ and @TARNWELL_DATA_FROM_PROGRAM@ with the installed
+// forms), @CODE_OPTIONS@ and @GUI_CODE_OPTIONS@ with the forms of the options whose
+// argument is code (zsh and fish), @TARNWELL_DATA_DIR@ and @TARNWELL_DATA_FROM_PROGRAM@ with the installed
 // data directory and its path from the program's directory.
 std::string completionScript(std::string_view scriptTemplate, Shell shell, std::string_view dataDirectory,
                              std::string_view dataFromProgram);

@@ -150,7 +150,8 @@ RunOutcome runCommandText(ProgramState& program, HostState& state, HostFrontEnd&
                           const std::vector<std::string>& entries);
 
 // What --check does: finds the command file as a run would and checks it without
-// running it (checker.h); a command file without processFile has that problem too. None
+// running it (checker.h), within the machine stack `program` allows; a command file
+// without processFile has that problem too. None
 // when the command file is found nowhere, which the host error box has told.
 std::optional<CommandFileCheck> checkNamedCommandFile(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
                                                       const std::string& commandName);

@@ -16,10 +16,11 @@ namespace tarnwell::testing {
 
 class LoadedScript {
  public:
-  explicit LoadedScript(const std::string& source)
+  explicit LoadedScript(const std::string& source, EngineMode mode = engineModeFromEnvironment())
       : path_(std::filesystem::temp_directory_path() /
               ("tarnwell-engine-" + std::to_string(getpid()) + ".twl")) {
     std::ofstream(path_, std::ios::binary) << source;
+    program.engineMode = mode;
     interpreter = std::make_unique<Interpreter>(program);
     interpreter->loadCommandFile(path_.string());
     interpreter->jumpTo(1, 1);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "engine_fixture.h"
@@ -73,6 +75,30 @@ TEST(StackBudget, EndsEveryDeepNestingWithCallStackOverflow) {
     }
     EXPECT_TRUE(script.console.output.ends_with("Error recieved : Call stack overflow\n"))
         << statement.substr(0, 20) << script.console.output;
+  }
+}
+
+// The budget counts the statements a plan runs as reading counts them, so that a run the
+// budget ends stops at the same statement either way: IF blocks with and without ELSE,
+// empty branches, loop bodies, routine bodies and RETURN inside a branch.
+TEST(StatementBudget, CountsWithPlansAsByReading) {
+  const char* const scripts[] = {
+      "PROCEDURE spin\n  VAR n : LONGINT; i : LONGINT; ENDVAR\n  FOR i := 1 TO 20\n"
+      "    IF (i % 3 = 0) THEN n := n + 1 ELSE n := n - 1 ENDIF\n    IF (n > 2) ELSE ENDIF\n  ENDFOR\nENDPROC\n",
+      "FUNCTION sign(x : INTEGER) : INTEGER\n  IF (x > 0) THEN sign := 1 ELSE\n"
+      "    IF (x = 0) RETURN 0 ELSE RETURN -1 ENDIF\n  ENDIF\nENDFUNC\n"
+      "PROCEDURE spin\n  VAR n : LONGINT; i : INTEGER = -5; ENDVAR\n  WHILE (i < 5)\n"
+      "    n := n + sign(i)\n    i := i + 1\n  WEND\nENDPROC\n",
+      "PROCEDURE spin\n  VAR i : LONGINT; ENDVAR\n  FOR i := 1 TO 7\n  ENDFOR\nENDPROC\n",
+  };
+  for (const char* text : scripts) {
+    std::uint64_t counted[2] = {};
+    for (const EngineMode mode : {EngineMode::Planned, EngineMode::ReadingOnly}) {
+      testing::LoadedScript script(text, mode);
+      script.interpreter->callRoutine("spin");
+      counted[static_cast<int>(mode)] = std::numeric_limits<std::uint64_t>::max() - script.program.statementBudget;
+    }
+    EXPECT_EQ(counted[0], counted[1]) << text;
   }
 }
 

@@ -1,6 +1,7 @@
 // The options the shell completions offer, read from an option table and its --help:
-// each form, what its argument names, and what it does in one clause; options the help
-// does not list are hidden.
+// each form, what its argument names (by its name in the help: a directory, a file, code
+// or other text), and what it does in one clause; options the help does not list are
+// hidden.
 
 #include "host/completion_options.h"
 
@@ -18,6 +19,7 @@ constexpr option table[] = {
     {"list", no_argument, nullptr, 0x102},
     {"list-words", no_argument, nullptr, 0x103},
     {"screenshot", required_argument, nullptr, 0x104},
+    {"title", required_argument, nullptr, 0x105},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -36,7 +38,8 @@ constexpr std::string_view help =
     "                 print the command language's words with their classes\n"
     "      --screenshot DIRECTORY\n"
     "                 run the selected command file, save pictures of the windows\n"
-    "                 into DIRECTORY and end\n";
+    "                 into DIRECTORY and end\n"
+    "      --title NAME  name the console window NAME\n";
 
 TEST(CompletionOptions, OptionsComeFromTheTableAndTheHelp) {
   const std::vector<OfferedOption> offered = offeredOptions(OptionTable{table, "+:he:0"}, help);
@@ -48,12 +51,13 @@ TEST(CompletionOptions, OptionsComeFromTheTableAndTheHelp) {
     std::string_view description;
   } expected[] = {
       {'h', "--help", ArgumentKind::None, "", "show this help and exit"},
-      {'e', "--execute", ArgumentKind::Text, "code", "run CODE as the body of processFile"},
+      {'e', "--execute", ArgumentKind::Code, "code", "run CODE as the body of processFile"},
       {0, "--files-from", ArgumentKind::File, "file", "take the entries from FILE, one a line"},
       {'0', "--null", ArgumentKind::None, "", "the entries of --files-from end with a NUL"},
       // --list is in the table but not in the help: hidden, however like --list-words.
       {0, "--list-words", ArgumentKind::None, "", "print the command language's words with their classes"},
       {0, "--screenshot", ArgumentKind::Directory, "directory", "run the selected command file"},
+      {0, "--title", ArgumentKind::Text, "name", "name the console window NAME"},
   };
   ASSERT_EQ(offered.size(), std::size(expected));
   for (std::size_t index = 0; index < offered.size(); ++index) {

@@ -29,15 +29,40 @@ mkdir -p "$work/here/sub" "$work/here/letters"
 cd "$work/here"
 touch local.twl OTHER.TWL notes.txt list.txt sub/deep.twl
 
+# The words bash gives a completion function for a line, into COMP_WORDS: blanks
+# outside quotes part them, the quotes stay, and an "=" outside quotes is a word of its
+# own, as COMP_WORDBREAKS makes it; a blank at the end begins an empty word.
+split_words() {
+  local line=$1 quote="" word="" character index
+  COMP_WORDS=()
+  for ((index = 0; index < ${#line}; index++)); do
+    character=${line:index:1}
+    if [[ -n $quote ]]; then
+      word+=$character
+      [[ $character == "$quote" ]] && quote=""
+    elif [[ $character == [\"\'] ]]; then
+      word+=$character
+      quote=$character
+    elif [[ $character == [\ =] ]]; then
+      [[ -n $word ]] && COMP_WORDS+=("$word")
+      [[ $character == = ]] && COMP_WORDS+=("=")
+      word=""
+    else
+      word+=$character
+    fi
+  done
+  if [[ -n $word || $line == *" " ]]; then COMP_WORDS+=("$word"); fi
+}
+
 # The completions of each line given (the last word the one being completed), one
-# line each: the candidates sorted, directories without their trailing "/".
+# line each: the candidates sorted, directories without their trailing "/", an
+# argument after "=" without its option (which fish puts before it).
 complete_lines() {
   case $shell in
     bash)
       local line
       for line in "$@"; do
-        read -ra COMP_WORDS <<<"$line"
-        [[ $line == *" " ]] && COMP_WORDS+=("")
+        split_words "$line"
         COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
         COMPREPLY=()
         # As at the prompt: without errexit, which a compgen that finds nothing would trip.
@@ -52,7 +77,8 @@ complete_lines() {
     fish)
       fish --no-config -c "set -p fish_complete_path ${script%/*}
         for line in \$argv
-          echo (complete -C \$line | string split -f1 \t | string replace -r '/\$' '' | sort | string join ' ')
+          echo (complete -C \$line | string split -f1 \t | string replace -r '^--[^=]*=' '' |
+            string replace -r '/\$' '' | sort | string join ' ')
         end" "$@" ;;
   esac
 }
@@ -60,7 +86,8 @@ complete_lines() {
 [[ $shell == bash ]] && source "$script"
 
 commandFiles="DIR.TWL OTHER.TWL beside.twl cleanbak.twl largest.twl letters linecount.twl local.twl older.twl sub"
-options="--check --dry-run --gui --help --list-words --quiet --version"
+options="--begin --check --dry-run --end --execute --files-from --gui --help --list-words --null --quiet --version"
+entries="OTHER.TWL letters list.txt local.twl notes.txt sub"
 guiOptions="--dry-run --help --quiet --screenshot --version"
 # What each shell offers, then the line completed.
 cases=(
@@ -81,17 +108,31 @@ cases=(
   "DIR.TWL|tarnwell-gui --screenshot letters d"
   "|tarnwell largest -"
   "letters list.txt local.twl|tarnwell largest l"
-  "OTHER.TWL letters list.txt local.twl notes.txt sub|tarnwell largest "
-  "/R OTHER.TWL letters list.txt local.twl notes.txt sub|tarnwell largest sub "
+  "$entries|tarnwell largest "
+  "/R $entries|tarnwell largest sub "
   "letters list.txt local.twl|tarnwell largest sub l"
   "/R|tarnwell largest sub /R"
   "letters list.txt local.twl|tarnwell largest sub /R l"
+  # Code is not completed, and after it every operand is an entry; the list of
+  # --files-from is completed as a file, and the command file still follows it.
+  "|tarnwell -e "
+  "|tarnwell -qe "
+  "|tarnwell --end 'WRITELN(1)' --begin "
+  "--check|tarnwell -e 'n := 1' --ch"
+  "$entries|tarnwell -e 'WRITELN(1)' "
+  "$entries|tarnwell -e'WRITELN(1)' "
+  "$entries|tarnwell --execute='WRITELN(1)' "
+  "$entries|tarnwell -qe 'WRITELN(1)' -- "
+  "/R $entries|tarnwell -e 'WRITELN(1)' sub "
+  "letters list.txt local.twl|tarnwell --files-from l"
+  "letters list.txt local.twl|tarnwell --files-from=l"
+  "largest.twl letters linecount.twl local.twl|tarnwell --files-from list.txt l"
 )
 # zsh shows the candidates of a path without their directory; bash alone offers "--"
 # with the options, and takes -h and -q as words of their own.
 [[ $shell == zsh ]] && cases[8]="deep.twl|tarnwell sub/" cases[9]="deep.twl|tarnwell sub/DE"
 if [[ $shell == bash ]]; then
-  cases[1]="-- $options -V -h -q|tarnwell -"
+  cases[1]="-- $options -0 -V -e -h -q|tarnwell -"
   cases[2]="$guiOptions -V -h -q|tarnwell-gui -"
   cases+=("|tarnwell largest sub /R /R")
 fi
