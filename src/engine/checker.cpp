@@ -131,7 +131,10 @@ class DeclarationFinder {
     const auto length = static_cast<std::uint16_t>(name_->text.size());
     const auto start = static_cast<std::uint16_t>(name_->end > length ? name_->end - length : 1);
     if (context_.findRoutine(*name_->symbol) != nullptr) return;  // FUNCTION name : type
-    places_->push_back({std::string(name_->text), type, *block_, nameLine_, start, name_->end});
+    // The name as the line writes it: the token holds it in capitals.
+    const std::string_view line = context_.script().lineText(nameLine_);
+    const std::string_view name = line.substr(std::min<std::size_t>(start - 1u, line.size()), length);
+    places_->push_back({std::string(name), type, *block_, nameLine_, start, name_->end});
   }
 
   CheckContext& context_;
