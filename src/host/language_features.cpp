@@ -43,6 +43,12 @@ WordSpan wordAt(std::string_view line, std::uint32_t column) {
   return {static_cast<std::uint32_t>(start + 1), static_cast<std::uint32_t>(end + 1), line.substr(start, end - start)};
 }
 
+// The word list, made once: making it sets up the interpreter's tables.
+const std::vector<LanguageWord>& knownWords() {
+  static const std::vector<LanguageWord> words = languageWords();
+  return words;
+}
+
 // A name as PRC and the symbols compare it: in capitals, cut to the name width.
 std::string comparable(std::string_view name) { return upperCase(name).substr(0, nameWidth); }
 
@@ -100,9 +106,8 @@ std::string_view kindName(DeclarationKind kind) {
 
 // "name : TYPE", the type as the word list names it.
 std::string declarationText(const DeclarationPlace& declaration) {
-  static const std::vector<LanguageWord> words = languageWords();
   std::string text = declaration.name + " : ";
-  for (const LanguageWord& word : words) {
+  for (const LanguageWord& word : knownWords()) {
     if (word.wordClass == WordClass::Type && typeOfWord(reservedWordCode(word.word)) == declaration.type) {
       return text + word.word;
     }
@@ -181,7 +186,14 @@ CommandFileCheck checkDocument(const std::string& text, const std::string& name)
   ProgramState program(console);
   HostState state;
   SilentFrontEnd frontEnd;
-  return checkGivenCommandText(program, state, frontEnd, CommandText{name, text, {}});
+  try {
+    return checkGivenCommandText(program, state, frontEnd, CommandText{name, text, {}});
+  } catch (...) {
+    // The check ran out of memory, say: the editor is told so, and the server goes on.
+    CommandFileCheck failed;
+    failed.problems.push_back({name, 0, 1, outcomeOfFault().report, {}});
+    return failed;
+  }
 }
 
 DocumentPlace placeOfPosition(std::string_view text, const nlohmann::json& position) {
@@ -219,7 +231,7 @@ nlohmann::json completionsAt(const OpenDocument& document, DocumentPlace place) 
   for (const RoutineHeaderPlace& header : document.check.routineHeaders) {
     offer(header.name, functionItem, headerText(document, header), "routine of this file");
   }
-  for (const LanguageWord& word : languageWords()) {
+  for (const LanguageWord& word : knownWords()) {
     const std::string detail = word.signature.empty() ? std::string(wordClassName(word.wordClass)) : word.signature;
     offer(word.word, completionKind(word.wordClass), detail, word.summary);
   }
@@ -236,7 +248,7 @@ nlohmann::json hoverAt(const OpenDocument& document, DocumentPlace place) {
     return markdownHover(headerText(document, *header), "routine of this file");
   }
   const std::string wanted = upperCase(word.text);
-  for (const LanguageWord& known : languageWords()) {
+  for (const LanguageWord& known : knownWords()) {
     if (known.word != wanted) continue;
     const std::string code = known.signature.empty() ? known.word : known.signature;
     return markdownHover(code, std::string(wordClassName(known.wordClass)) + ": " + std::string(known.summary));
