@@ -22,6 +22,7 @@
 #include "engine/loop_stack.h"
 #include "engine/plans.h"
 #include "engine/program_state.h"
+#include "engine/reserved_words.h"
 #include "engine/script_text.h"
 #include "engine/symbols.h"
 #include "engine/token_code.h"
@@ -50,10 +51,6 @@ struct StoreMessages {
 
 // Whether WRITE ends its output with a line end (WRITELN) or not.
 enum class LineEnd : bool { No = false, Yes = true };
-
-// The ValueType a type word stands for (INTEGER, STRING, TEXT ...); NoValue for any
-// other token.
-ValueType typeOfWord(TokenCode word);
 
 // Nothing derives from the interpreter, so its operations are not virtual.
 class Interpreter {

@@ -4,6 +4,7 @@
 // is to the language: for the host's list of words (tarnwell --list-words).
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "engine/host_library.h"
@@ -21,9 +22,14 @@ enum class WordClass {
   Procedure,  // a system procedure
 };
 
+// Takes a word with its class and, for a native or a system procedure, its signature:
+// the name with its parameters and result, "COPY(STRING, BYTE, BYTE): STRING" (empty for
+// the reserved words).
+using WordVisitor = std::function<void(WordClass, std::string_view word, const std::string& signature)>;
+
 // Calls `visit` with every word an engine with `host`'s functions knows, each once:
 // the reserved words in the order of the word table, then the natives in the order of
 // the routine table.
-void forEachKnownWord(HostLibrary& host, const std::function<void(WordClass, std::string_view)>& visit);
+void forEachKnownWord(HostLibrary& host, const WordVisitor& visit);
 
 }  // namespace tarnwell

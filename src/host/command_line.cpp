@@ -39,6 +39,7 @@ enum OptionCode {
   beginOption,
   endOption,
   filesFromOption,
+  languageServerOption,
 };
 
 // Short options of each program; "+" stops at the first operand, ":" reports a missing
@@ -59,6 +60,7 @@ constexpr option commandLineOptions[] = {
     {"end", required_argument, nullptr, endOption},
     {"files-from", required_argument, nullptr, filesFromOption},
     {"null", no_argument, nullptr, nullOption},
+    {"lsp", no_argument, nullptr, languageServerOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -169,6 +171,7 @@ bool setOption(int code, CommandLineOptions& options) {
     case dryRunOption: options.dryRun = DryRun::Yes; return true;
     case listWordsOption: options.action = CommandAction::ListWords; return true;
     case checkOption: options.action = CommandAction::Check; return true;
+    case languageServerOption: options.action = CommandAction::LanguageServer; return true;
     case screenshotOption: options.screenshotDirectory = optarg; return true;
     case executeOption: options.oneLiners.push_back({OneLinerOption::Execute, optarg}); return true;
     case beginOption: options.oneLiners.push_back({OneLinerOption::Begin, optarg}); return true;
@@ -264,6 +267,9 @@ std::string usageText(ProgramKind program) {
          "      --gui      start the desktop program with the other arguments\n"
          "      --list-words\n"
          "                 print the command language's words with their classes\n"
+         "      --lsp      serve an editor as a language server (Language Server\n"
+         "                 Protocol on standard input and output): the problems --check\n"
+         "                 finds, completion, hover, definitions and the outline\n"
          "\n"
          "Ctrl-C stops the run after the running hook (\"User Abort\"): no further hook\n"
          "runs, and a console read that waits ends as at the end of input. A second\n"

@@ -131,6 +131,47 @@ TEST(Checker, LeavesAloneWhatOnlyARunCanTellAndCodeThatNeverRuns) {
 // is, says so, and still gives what it found on the way. (A fuzzed command file of
 // unended blocks and malformed statements took 14 seconds under the sanitizers before
 // the standard budget was made smaller.)
+// Where each routine header and each name a declaration gives stands, as the editor's
+// outline and "go to definition" use them: a name in a remark declares nothing, and a
+// function's result type is no declaration.
+TEST(Checker, KeepsWhereTheRoutineHeadersAndTheDeclaredNamesStand) {
+  const std::string source =
+      "{ x : INTEGER in a remark }\n"
+      "PROCEDURE beforeFilePass\n"
+      "GLOBAL total : REAL = 0;\n"
+      "       Label : STRING ENDVAR\n"
+      "ENDPROC\n"
+      "FUNCTION half(a : INTEGER, b : REAL) : REAL\n"
+      "VAR q : BYTE ENDVAR\n"
+      "RETURN b\n"
+      "ENDFUNC\n"
+      "FUNCTION one : BYTE\n"
+      "RETURN 1\n"
+      "PROCEDURE processFile\n"
+      "ENDPROC\n";
+  StoppingHost library;
+  const std::string_view hooks[] = {"processFile"};
+  const CommandFileCheck check = checkCommandText(source, "FILE", {library, hooks, {}});
+  std::vector<std::string> headers;
+  for (const RoutineHeaderPlace& header : check.routineHeaders) {
+    headers.push_back(header.headerWord + " " + header.name + " " + std::to_string(header.line) + ":" +
+                      std::to_string(header.nameStart) + "-" + std::to_string(header.nameEnd) + " to " +
+                      std::to_string(header.endLine));
+  }
+  EXPECT_EQ(headers, (std::vector<std::string>{"PROCEDURE beforeFilePass 2:11-25 to 5", "FUNCTION half 6:10-14 to 9",
+                                               "FUNCTION one 10:10-13 to 0", "PROCEDURE processFile 12:11-22 to 13"}));
+  const char* kinds[] = {"global", "local", "parameter"};
+  std::vector<std::string> declarations;
+  for (const DeclarationPlace& declared : check.declarations) {
+    declarations.push_back(std::string(kinds[static_cast<int>(declared.kind)]) + " " + declared.name + " " +
+                           std::to_string(declared.line) + ":" + std::to_string(declared.nameStart) + "-" +
+                           std::to_string(declared.nameEnd) + " " + std::to_string(static_cast<int>(declared.type)));
+  }
+  EXPECT_EQ(declarations, (std::vector<std::string>{"global total 3:8-13 5", "global Label 4:8-13 2",
+                                                    "parameter a 6:15-16 8", "parameter b 6:28-29 5",
+                                                    "local q 7:5-6 10"}));
+}
+
 TEST(Checker, StopsWhenItsBudgetIsSpentAndGivesWhatItFound) {
   std::string source = "PROCEDURE processFile\n  VAR i : INTEGER; ENDVAR\n  i := (1 +\n";
   for (int line = 0; line < 100; ++line) source += "  i := i + 1\n";
