@@ -137,6 +137,7 @@ void Interpreter::callRoutine(std::string_view name) {
   jumpTo(routine->line, routine->column);
   if (routine->parameterCount == -1) parseRoutineHeader(symbol);
   jumpTo(routineOf(symbol)->line, routineOf(symbol)->column);
+  if (program_.tracer != nullptr) traceHook(routineOf(symbol)->line);
   runStatements({});
   // A routine without its end word ends at the end of the file with its activations
   // still open: close them so that the next hook starts clean.

@@ -186,10 +186,14 @@ class Interpreter {
   // word that ends the list (ELSE, ENDIF, the routine's end) and each run of a loop's end
   // word, and a plan counts the statements it runs as the lists would: so nothing that
   // repeats escapes the budget, and a run ends at the same statement by reading alone.
+  // A trace of the run keeps the budget at 0, and so costs no test of its own.
   void countStatement() {
-    if (program_.statementBudget == 0) endForBudget();
+    if (program_.statementBudget == 0) budgetAtZero();
     --program_.statementBudget;
   }
+  // The budget's test has found 0: the run ends, or a trace tells the statement about to
+  // start and takes it from the budget it holds (statement_trace.cpp).
+  [[gnu::cold]] void budgetAtZero();
   // Passes over tokens without executing them, counting openers and closers.
   void skipTokens(TokenSet stop, TokenSet openers, TokenSet closers);
   // The next token as the lexer would read it, where it lies on this line or a later
@@ -202,6 +206,8 @@ class Interpreter {
   // The next token as nextTokenAhead finds it, and in `place` the position it is read
   // from (its line, run and index).
   const Token* nextTokenAhead(Position& place);
+  // As nextTokenAhead, from `place` on rather than from the reading position.
+  const Token* tokenFrom(Position& place);
   // Stands behind `last`, as though the tokens from the reading position up to `at` had
   // been read, `last` the final one: only for tokens whose reading changes nothing else
   // (fixed tokens and reserved words, on lines without a remark that runs on).
@@ -383,6 +389,10 @@ class Interpreter {
   TokenCode classify(Symbol& symbol);
   void skipRemarkLines();
   void enterLine(std::int32_t line, std::uint16_t column);
+  // Trace (statement_trace.cpp): tells `line` of the command file as the place of a
+  // statement; a hook called by the host is told by its header's line.
+  void traceLine(std::int32_t line);
+  void traceHook(std::int32_t bodyLine);
 
   std::int32_t lineNumber_ = 0;      // the current line; while loading, lines read
   std::uint16_t column_ = 0;         // 1-based index of the next character to read

@@ -26,6 +26,10 @@ const Token* Interpreter::nextTokenOnLaterLine() {
 
 const Token* Interpreter::nextTokenAhead(Position& place) {
   place = position();
+  return tokenFrom(place);
+}
+
+const Token* Interpreter::tokenFrom(Position& place) {
   for (; place.index >= place.run->count && place.line < lineCount_; ++place.line) {
     place.run = &script_.runAfter(*place.run, place.line);
     place.index = 0;

@@ -40,6 +40,7 @@ enum OptionCode {
   endOption,
   filesFromOption,
   languageServerOption,
+  traceOption,
 };
 
 // Short options of each program; "+" stops at the first operand, ":" reports a missing
@@ -61,6 +62,7 @@ constexpr option commandLineOptions[] = {
     {"files-from", required_argument, nullptr, filesFromOption},
     {"null", no_argument, nullptr, nullOption},
     {"lsp", no_argument, nullptr, languageServerOption},
+    {"trace", no_argument, nullptr, traceOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -178,6 +180,7 @@ bool setOption(int code, CommandLineOptions& options) {
     case endOption: options.oneLiners.push_back({OneLinerOption::End, optarg}); return true;
     case filesFromOption: options.fileLists.emplace_back(optarg); return true;
     case nullOption: options.listSeparator = ListSeparator::Nul; return true;
+    case traceOption: options.trace = true; return true;
     default: return false;
   }
 }
@@ -264,6 +267,9 @@ std::string usageText(ProgramKind program) {
          "                 (entries are not collected)\n"
          "      --dry-run  run as usual, but ERASECURRENT and EXEC act on nothing: each\n"
          "                 writes on standard error what it would do\n"
+         "      --trace    write each statement on standard error as it starts, as\n"
+         "                 FILE:LINE: and the line (-e:LINE: for code of -e), each hook\n"
+         "                 the host calls as the line of its header\n"
          "      --gui      start the desktop program with the other arguments\n"
          "      --list-words\n"
          "                 print the command language's words with their classes\n"
@@ -319,6 +325,7 @@ int runFromCommandLine(const CommandLineOptions& options) {
   }
   const std::optional<CommandText> text = givenCommandText(options);
   program.diagnostics = &frontEnd;
+  if (options.trace) program.traceStatementsTo(frontEnd);
   const InterruptHandler interrupts(state, meter);
   console.endInputOnStop(state.stopFlag, interrupts.wakeDescriptor());
   const int exitCode = runOnLargeStack([&](std::size_t stackSize) {

@@ -45,6 +45,7 @@ struct CommandLineOptions {
   ListSeparator listSeparator = ListSeparator::LineFeed;  // -0: the lists' entries end with NUL
   CountReport countReport = CountReport::Written;  // -q leaves the count line out
   DryRun dryRun = DryRun::No;                 // --dry-run: ERASECURRENT and EXEC act on nothing
+  bool trace = false;                         // --trace: each statement told on standard error
   std::vector<std::string> guiArguments;      // for --gui: every argument but --gui itself
   std::string screenshotDirectory;            // the desktop program's --screenshot; empty without
   std::string error;                          // for a usage error: what is wrong
