@@ -20,6 +20,7 @@
 #include "engine/command_file_lines.h"
 #include "engine/host_library.h"
 #include "engine/loop_stack.h"
+#include "engine/messages.h"
 #include "engine/plans.h"
 #include "engine/program_state.h"
 #include "engine/script_text.h"
@@ -44,8 +45,8 @@ struct SavedPosition {
 // declarations, arguments and results.
 struct StoreMessages {
   std::string_view wrongCharLength;                            // a CHAR given another length
-  std::string_view noString = "String Expression Expected";    // no string term follows
-  std::string_view noPointer = "Pointer Expression Expected";  // no pointer follows
+  std::string_view noString = message::stringExpressionExpected;    // no string term follows
+  std::string_view noPointer = message::pointerExpressionExpected;  // no pointer follows
 };
 
 // Whether WRITE ends its output with a line end (WRITELN) or not.
@@ -96,7 +97,7 @@ class Interpreter {
     }
     return peekTokenSlowly();
   }
-  // Reads the next token; reports `text` + " Expected!" unless its code is `code`.
+  // Reads the next token; reports `text` + message::expectedAfterToken unless its code is `code`.
   void expectToken(TokenCode code, std::string_view text) {
     // The expected fixed token further on this line is read as readToken reads it.
     if (!errorFlag_ && index_ < run_->count) {
@@ -297,7 +298,7 @@ class Interpreter {
   }
   void runReturn();
   void assignFunctionResult();
-  // Reports "Call stack overflow" when nesting has used up the stack budget.
+  // Reports message::callStackOverflow when nesting has used up the stack budget.
   void checkStack() {
     if (stackExhausted()) reportStackOverflow();
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 
 namespace tarnwell {
 
@@ -49,11 +50,13 @@ TokenCode Interpreter::peekTokenSlowly() {
   return code;
 }
 
-void Interpreter::reportExpected(std::string_view text) { reportError(std::string(text) + " Expected!"); }
+void Interpreter::reportExpected(std::string_view text) {
+  reportError(std::string(text).append(message::expectedAfterToken));
+}
 
 void Interpreter::pushPosition() { positionStack_.push_back({position(), tokenCode_, tokenText_, scopeLevel_}); }
 
-void Interpreter::reportUnbalancedPop() { reportError("Internal : Unbalanced Push/Pop Pos"); }
+void Interpreter::reportUnbalancedPop() { reportError(message::unbalancedPushPop); }
 
 // Reads one token from the reading position into `code` and `text`.
 TokenCode Interpreter::readToken(TokenCode& code, std::string_view& text) {
@@ -94,7 +97,7 @@ void Interpreter::skipRemarkLines() {
   for (;;) {
     if (lineNumber_ >= lineCount_) {
       column_ = static_cast<std::uint16_t>(script_.lineText(lineNumber_).size() + 1);
-      reportError("Remark not closed before EOF");
+      reportError(message::remarkNotClosed);
     }
     ++lineNumber_;
     const std::size_t close = script_.firstRemarkEnd(lineNumber_);

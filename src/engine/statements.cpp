@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 #include "tables/program_exit.h"
 
 namespace tarnwell {
@@ -126,7 +127,7 @@ void runIfBranches(Interpreter& interpreter, bool condition) {
     }
   }
   // Also a branch that runs or is skipped to the end of the file lacks its ENDIF.
-  if (interpreter.tokenCode() != TokenCode::EndIf) interpreter.reportError("Endif Expected");
+  if (interpreter.tokenCode() != TokenCode::EndIf) interpreter.reportError(message::endIfExpected);
 }
 
 // IF (condition) [THEN] [BEGIN] statements [ELSE statements] ENDIF
