@@ -15,10 +15,7 @@ void Interpreter::jumpTo(std::int32_t line, std::uint16_t column) { jumpTo(scrip
 
 void Interpreter::enterLine(std::int32_t line, std::uint16_t column) { jumpTo(script_.positionAt(line, column)); }
 
-TokenCode Interpreter::nextToken() {
-  if (errorFlag_) return tokenCode_ = TokenCode::ErrorToken;
-  return readToken(tokenCode_, tokenText_);
-}
+TokenCode Interpreter::nextToken() { return readToken(tokenCode_, tokenText_); }
 
 const Token* Interpreter::nextTokenOnLaterLine() {
   Position place;
@@ -35,7 +32,6 @@ const Token* Interpreter::nextTokenAhead(Position& place) {
 }
 
 TokenCode Interpreter::peekTokenSlowly() {
-  if (errorFlag_) return TokenCode::ErrorToken;
   // The next token is looked at where it lies, on this line or the first of the lines
   // after it that has a token.
   if (const Token* token = nextTokenAhead(); token != nullptr) {

@@ -31,7 +31,6 @@ void Interpreter::loadCommandFile(const std::string& path) {
 
 void Interpreter::loadCommandText(const std::optional<std::string>& contents, const std::string& name,
                                   SourceMap places) {
-  errorFlag_ = false;
   commandFilePath_ = name;
   openRoutineName_.assign("");
   clearScript();

@@ -110,7 +110,7 @@ Real readSum(Interpreter& interpreter) {
 Real Interpreter::evalNumeric() {
   // A number literal that the next token on its line does not continue is its own value,
   // read as the reader reads it: the common label of a CASE, limit of a FOR, argument.
-  if (!errorFlag_ && index_ + 1 < run_->count) {
+  if (index_ + 1 < run_->count) {
     const Token& literal = run_->tokens[index_];
     const Token& after = run_->tokens[index_ + 1];
     if (literal.kind == TokenKind::Fixed && literal.numberConverts && after.kind == TokenKind::Fixed &&

@@ -178,7 +178,7 @@ void PlanBook::runBody(Interpreter& interpreter, Plan& body) {
   // A RETURN has ended the routine, or a step has left the plan: the body's statement
   // list goes on as it would after that statement.
   const TokenCode current = interpreter.tokenCode();
-  if (interpreter.scopeLevel() < level || current == TokenCode::EndOfFile || current == TokenCode::ErrorToken) return;
+  if (interpreter.scopeLevel() < level || current == TokenCode::EndOfFile) return;
   interpreter.runStatements({TokenCode::RoutineEnd});
 }
 

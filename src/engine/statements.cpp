@@ -46,8 +46,7 @@ void Interpreter::runStatements(TokenSet stop) {
       resumeDepth_ = -1;
       continue;
     }
-    if (stop.contains(first) || tokenCode_ == TokenCode::EndOfFile ||
-        tokenCode_ == TokenCode::ErrorToken || scopeLevel_ < levelAtStart) {
+    if (stop.contains(first) || tokenCode_ == TokenCode::EndOfFile || scopeLevel_ < levelAtStart) {
       return;
     }
   }
@@ -66,7 +65,6 @@ void runRoutineStatement(Interpreter& interpreter);
 void dispatchStatement(Interpreter& interpreter, TokenCode first) {
   switch (first) {
     case TokenCode::EndOfFile:
-    case TokenCode::ErrorToken:
     case TokenCode::Else:
     case TokenCode::EndIf:
     case TokenCode::EndCase:
@@ -151,10 +149,7 @@ TokenCode runStatementPlan(Interpreter& interpreter, Plan& plan) {
 }  // namespace
 
 void Interpreter::skipTokens(TokenSet stop, TokenSet openers, TokenSet closers) {
-  if (stop.contains(tokenCode_) || tokenCode_ == TokenCode::EndOfFile ||
-      tokenCode_ == TokenCode::ErrorToken) {
-    return;
-  }
+  if (stop.contains(tokenCode_) || tokenCode_ == TokenCode::EndOfFile) return;
   const Token* first = nextTokenAhead();
   if (first != nullptr) {
     for (const KnownSkip* skip = first->skips; skip != nullptr; skip = skip->next) {
@@ -168,7 +163,7 @@ void Interpreter::skipTokens(TokenSet stop, TokenSet openers, TokenSet closers) 
     }
   }
   skipTokensOnce(stop, openers, closers);
-  if (first != nullptr && tokenCode_ != TokenCode::ErrorToken && lastToken_ != nullptr) {
+  if (first != nullptr && lastToken_ != nullptr) {
     plans_.keepSkip(*first, {stop, openers, closers, position(), lastToken_, tokenCode_});
   }
 }
@@ -178,7 +173,7 @@ void Interpreter::skipTokensOnce(TokenSet stop, TokenSet openers, TokenSet close
   int depth = 0;
   for (;;) {
     const TokenCode token = nextToken();
-    if (token == TokenCode::EndOfFile || token == TokenCode::ErrorToken) return;
+    if (token == TokenCode::EndOfFile) return;
     if (openers.contains(token)) {
       ++depth;
     } else if (closers.contains(token)) {

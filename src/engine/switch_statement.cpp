@@ -57,7 +57,7 @@ std::optional<bool> literalLabelMatches(Interpreter& interpreter, const Selector
   if (interpreter.plans().readsOnly()) return std::nullopt;
   Position place;
   const Token* word = interpreter.nextTokenAhead(place);
-  if (word == nullptr || interpreter.errorReported() || place.index + 2 >= place.run->count) return std::nullopt;
+  if (word == nullptr || place.index + 2 >= place.run->count) return std::nullopt;
   const Token& literal = place.run->tokens[place.index + 1];
   const Token& colon = place.run->tokens[place.index + 2];
   if (word->kind != TokenKind::Word || word->symbol->reservedCode != TokenCode::Case ||
