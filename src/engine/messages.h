@@ -74,7 +74,7 @@ inline constexpr std::string_view errorInPointerValue = "Error in pointer value"
 
 // --- Variables and types ------------------------------------------------------------------
 inline constexpr std::string_view variableExpected = "Variable Expected";
-// The variable a built-in function writes into is no variable.
+// A by-reference argument of a built-in function is no variable.
 inline constexpr std::string_view varaibleExpected = "Varaible Expected";
 inline constexpr std::string_view fileVariableExpected = "File Variable Expected";
 inline constexpr std::string_view fileVaraibleExpected = "File Varaible Expected";
