@@ -10,6 +10,7 @@
 
 #include "engine/check_context.h"
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 
 namespace tarnwell {
 
@@ -85,10 +86,10 @@ void RoutineChecker::checkIf() {
   // A branch that runs to the end of the file, or an ELSE with no ENDIF behind it,
   // lacks its ENDIF; a branch that has left the routine needs none.
   const auto branchEnded = [&](ListEnd end) {
-    if (flow_.live && end == ListEnd::EndOfFile) return reportStructure(reader_.failure("Endif Expected"));
+    if (flow_.live && end == ListEnd::EndOfFile) return reportStructure(reader_.failure(message::endIfExpected));
     if (flow_.live && reader_.lastCode() == TokenCode::Else &&
         skipOver(reader_, {TokenCode::EndIf}, {TokenCode::If}, {TokenCode::EndIf}) != TokenCode::EndIf) {
-      return reportStructure(reader_.failure("Endif Expected"));
+      return reportStructure(reader_.failure(message::endIfExpected));
     }
     ends.push_back({reader_, flow_});
   };
@@ -148,7 +149,7 @@ RoutineChecker::Selector RoutineChecker::checkSelector() {
       selector.kind = Selector::Kind::String;
       selector.text = checkString().text;
     } else {
-      fail("String/Numeric Expression expected");
+      fail(message::stringOrNumericExpressionExpected);
     }
     if (reader_.peekCode() == TokenCode::Of) reader_.next();
     return selector;
@@ -211,7 +212,7 @@ void RoutineChecker::finishSwitch(std::vector<PathEnd>& ends) {
   if (skipOver(reader_, {TokenCode::EndSwitch}, {TokenCode::Switch}, {TokenCode::EndSwitch}) == TokenCode::EndSwitch) {
     ends.push_back({reader_, flow_});
   } else {
-    reportStructure(reader_.failure("EndSwitch Expected"));
+    reportStructure(reader_.failure(message::endSwitchExpected));
   }
 }
 

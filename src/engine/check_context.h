@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/check_reader.h"
+#include "engine/messages.h"
 #include "engine/shared_stack.h"
 #include "engine/symbols.h"
 #include "engine/system_procedures.h"
@@ -189,8 +190,8 @@ class RoutineChecker {
 
   // --- Expressions (check_expressions.cpp) ---------------------------------------------
   std::optional<Real> checkNumeric();
-  TextFacts checkString(std::string_view whenNoString = "String Expression Expected");
-  void checkPointer(std::string_view whenNoPointer = "Pointer Expression Expected");
+  TextFacts checkString(std::string_view whenNoString = message::stringExpressionExpected);
+  void checkPointer(std::string_view whenNoPointer = message::pointerExpressionExpected);
   std::optional<bool> checkCondition();
   bool startsNumeric();
   bool startsString();
@@ -269,7 +270,7 @@ class RoutineChecker {
   // Notes a problem of the structure (an end word missing, a loop unbalanced), unless an
   // earlier problem has left the structure in doubt.
   void reportStructure(const CheckFailure& problem);
-  [[noreturn]] void fail(std::string message) { throw reader_.failure(std::move(message)); }
+  [[noreturn]] void fail(std::string_view message) { throw reader_.failure(message); }
 
   // Expressions.
   std::optional<Real> checkSum();

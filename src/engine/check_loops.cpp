@@ -10,6 +10,7 @@
 #include "engine/check_context.h"
 #include "engine/interpreter.h"
 #include "engine/loop_stack.h"
+#include "engine/messages.h"
 #include "values/storage.h"
 
 namespace tarnwell {
@@ -60,7 +61,7 @@ void RoutineChecker::noteLoopExitsReached() {
 // nothing behind the head runs on this path.
 void RoutineChecker::checkLoopRoom() {
   if (!flow_.loopsKnown || flow_.loops.size() < static_cast<std::size_t>(deepestLoopNesting)) return;
-  report(reader_.failure(std::string(loopStackOverflow)));
+  report(reader_.failure(message::loopStackOverflow));
   flow_.live = false;
 }
 
@@ -70,7 +71,7 @@ void RoutineChecker::checkWhile() {
   OpenLoop loop{TokenCode::While, reader_.place(), flow_.live, true, false, {}, flow_.declared};
   const std::optional<bool> condition = checkConditionOfStatement();
   loop.canEndByTest = condition != true;
-  enterLoop(loop, condition != false, condition != true, TokenCode::WhileEnd, "EndWhile (WEND) Expected");
+  enterLoop(loop, condition != false, condition != true, TokenCode::WhileEnd, message::endWhileExpected);
 }
 
 // FOR variable := start TO|DOWNTO limit [STEP step] statements ENDFOR. A head that holds
@@ -86,7 +87,7 @@ void RoutineChecker::checkFor() {
   } catch (const CheckUnsure&) {
     resynchronize();
   }
-  enterLoop(loop, goesOn != false, goesOn != true, TokenCode::EndFor, "EndFor Expected");
+  enterLoop(loop, goesOn != false, goesOn != true, TokenCode::EndFor, message::endForExpected);
 }
 
 // variable := start TO|DOWNTO limit [STEP step]: whether the first test lets the body
@@ -94,8 +95,8 @@ void RoutineChecker::checkFor() {
 // holds it).
 std::optional<bool> RoutineChecker::checkForHead() {
   const WordMeaning control = meaningOfNext();
-  if (control.kind != WordMeaning::Kind::Variable) fail("Variable Expected");
-  if (!isNumericType(control.type)) fail("Type Mismatch");
+  if (control.kind != WordMeaning::Kind::Variable) fail(message::variableExpected);
+  if (!isNumericType(control.type)) fail(message::typeMismatch);
   reader_.next();
   reader_.expect(TokenCode::Assign, ":=");
   const std::optional<Real> start = checkNumeric();
@@ -104,7 +105,7 @@ std::optional<bool> RoutineChecker::checkForHead() {
   switch (reader_.lastCode()) {
     case TokenCode::To: step = Real::fromInteger(1); break;
     case TokenCode::DownTo: step = Real::fromInteger(-1); break;
-    default: fail("To/Downto Expected");
+    default: fail(message::toOrDowntoExpected);
   }
   const std::optional<Real> limit = checkNumeric();
   if (reader_.peekCode() == TokenCode::Step) {
@@ -154,7 +155,7 @@ void RoutineChecker::checkUntil() {
     return;
   }
   if (flow_.loops.empty() || flow_.loops.top().kind != TokenCode::Repeat) {
-    reportStructure(reader_.failure("Unbalanced loop/call - Last was not Repeat!"));
+    reportStructure(reader_.failure(message::lastWasNotRepeat));
     flow_.loopsKnown = false;
     const bool live = flow_.live;
     flow_.live = false;
@@ -177,7 +178,7 @@ void RoutineChecker::checkContinue() {
     flow_.live = false;
   } else if (flow_.loops.empty()) {
     // The check goes on as if the CONTINUE were not there.
-    reportStructure(reader_.failure("Continue does not recognize loop type"));
+    reportStructure(reader_.failure(message::continueOutsideLoop));
   } else {
     if (flow_.live && !flow_.loops.top().continued) {
       OpenLoop loop = flow_.loops.top();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/messages.h"
 #include "engine/symbols.h"
 
 namespace tarnwell {
@@ -83,7 +84,7 @@ void CheckReader::skipRemarkLines() {
     budget_->spend();
     if (at_.line >= script_->lineCount()) {
       at_.column = static_cast<std::uint16_t>(script_->lineText(at_.line).size() + 1);
-      throw lexicalFailure("Remark not closed before EOF");
+      throw lexicalFailure(std::string(message::remarkNotClosed));
     }
     ++at_.line;
     const std::size_t close = script_->firstRemarkEnd(at_.line);
@@ -119,7 +120,7 @@ TokenCode CheckReader::peekCode() const {
 
 void CheckReader::expect(TokenCode code, std::string_view text) {
   next();
-  if (at_.lastCode != code) throw failure(std::string(text) + " Expected!");
+  if (at_.lastCode != code) throw failure(std::string(text).append(message::expectedAfterToken));
 }
 
 TokenCode CheckReader::skip(TokenSet stop, TokenSet openers, TokenSet closers) {

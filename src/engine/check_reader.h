@@ -131,8 +131,8 @@ class CheckReader {
   // Whether the next token lies on a later line than the token last read.
   bool nextIsOnLaterLine() const;
   // A failure with `message`, reported here.
-  CheckFailure failure(std::string message) const { return {at_.line, at_.column, std::move(message)}; }
-  // Reads the next token and fails with `text` + " Expected!" unless its code is
+  CheckFailure failure(std::string_view message) const { return {at_.line, at_.column, std::string(message)}; }
+  // Reads the next token and fails with `text` + message::expectedAfterToken unless its code is
   // `code`, as expectToken.
   void expect(TokenCode code, std::string_view text);
   // Passes over tokens as skipTokens does, counting `openers` and `closers`; a nested

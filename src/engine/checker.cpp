@@ -13,6 +13,7 @@
 #include "engine/check_context.h"
 #include "engine/command_file_lines.h"
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 #include "engine/reserved_words.h"
 #include "engine/words.h"
 #include "tables/table_walk.h"
@@ -62,11 +63,11 @@ void notePrePass(CheckContext& context, CommandFileCheck& result) {
   for (std::int32_t line = 1; line <= script.lineCount(); ++line) {
     const LineStart start = readLineStart(script.lineText(line));
     if (start.kind == LineStart::Kind::RoutineEnd) {
-      if (open.empty()) context.noteProblem({line, start.wordEnd, "Routine End, with no routine defined !"});
+      if (open.empty()) context.noteProblem({line, start.wordEnd, std::string(message::routineEndWithoutRoutine)});
       if (!open.empty()) result.routineHeaders.back().endLine = line;
       open.clear();
     } else if (start.kind == LineStart::Kind::RoutineHeader) {
-      if (!open.empty()) context.noteProblem({line, start.wordEnd, "Can not nest routines !"});
+      if (!open.empty()) context.noteProblem({line, start.wordEnd, std::string(message::nestedRoutine)});
       open = start.routineName.substr(0, nameWidth);
       CheckedRoutine routine;
       routine.name = &context.intern(open);
@@ -229,7 +230,7 @@ void CheckContext::readHeader(CheckedRoutine& routine) {
   const auto readType = [&reader] {
     reader.next();
     const ValueType type = typeOfWord(reader.lastCode());
-    if (type == ValueType::NoValue || type == ValueType::Text) throw reader.failure("Unknown Type");
+    if (type == ValueType::NoValue || type == ValueType::Text) throw reader.failure(message::unknownType);
     return type;
   };
   try {

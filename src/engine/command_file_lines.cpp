@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 
+#include "engine/messages.h"
 #include "engine/reserved_words.h"
 #include "engine/words.h"
 
@@ -39,7 +40,7 @@ bool readCommandFile(const std::string& path, std::string& contents) {
   return readable;
 }
 
-std::string unreadableFileMessage(std::string_view path) { return "Error Reading File : " + std::string(path); }
+std::string unreadableFileMessage(std::string_view path) { return std::string(message::errorReadingFile).append(path); }
 
 bool takeLine(std::string_view contents, std::size_t& offset, std::string_view& line) {
   if (offset >= contents.size() || contents[offset] == endOfFileMark) return false;

@@ -20,6 +20,7 @@
 #include "engine/command_file_lines.h"
 #include "engine/host_library.h"
 #include "engine/loop_stack.h"
+#include "engine/messages.h"
 #include "engine/plans.h"
 #include "engine/program_state.h"
 #include "engine/reserved_words.h"
@@ -45,8 +46,8 @@ struct SavedPosition {
 // declarations, arguments and results.
 struct StoreMessages {
   std::string_view wrongCharLength;                            // a CHAR given another length
-  std::string_view noString = "String Expression Expected";    // no string term follows
-  std::string_view noPointer = "Pointer Expression Expected";  // no pointer follows
+  std::string_view noString = message::stringExpressionExpected;    // no string term follows
+  std::string_view noPointer = message::pointerExpressionExpected;  // no pointer follows
 };
 
 // Whether WRITE ends its output with a line end (WRITELN) or not.
@@ -90,15 +91,15 @@ class Interpreter {
   // A word that names a variable or routine makes it current, as nextToken does.
   TokenCode peekToken() {
     // A fixed token further on this line is the common case, and needs no reading.
-    if (!errorFlag_ && index_ < run_->count && run_->tokens[index_].kind == TokenKind::Fixed) {
+    if (index_ < run_->count && run_->tokens[index_].kind == TokenKind::Fixed) {
       return run_->tokens[index_].code;
     }
     return peekTokenSlowly();
   }
-  // Reads the next token; reports `text` + " Expected!" unless its code is `code`.
+  // Reads the next token; reports `text` + message::expectedAfterToken unless its code is `code`.
   void expectToken(TokenCode code, std::string_view text) {
     // The expected fixed token further on this line is read as readToken reads it.
-    if (!errorFlag_ && index_ < run_->count) {
+    if (index_ < run_->count) {
       const Token& token = run_->tokens[index_];
       if (token.kind == TokenKind::Fixed && token.code == code) {
         ++index_;
@@ -130,9 +131,9 @@ class Interpreter {
   }
   // The reading position now, for a later jumpTo.
   Position position() const { return {lineNumber_, column_, run_, index_}; }
-  // Whether the reading position is `place`, with no error reported since.
+  // Whether the reading position is `place`.
   bool standsAt(const Position& place) const {
-    return !errorFlag_ && run_ == place.run && index_ == place.index && lineNumber_ == place.line;
+    return run_ == place.run && index_ == place.index && lineNumber_ == place.line;
   }
   TokenCode tokenCode() const { return tokenCode_; }
   std::string_view tokenText() const { return tokenText_; }
@@ -178,8 +179,8 @@ class Interpreter {
   }
 
   // --- Statements (statements.cpp) -------------------------------------------------------
-  // Executes statements until one begins with a token of `stop` (or EndOfFile,
-  // ErrorToken), or the routine activation the list belongs to has ended.
+  // Executes statements until one begins with a token of `stop` (or EndOfFile), or the
+  // routine activation the list belongs to has ended.
   void runStatements(TokenSet stop);
   // Takes one statement from the budget (ProgramState::statementBudget); an exhausted
   // budget ends the run as HALT does. Each statement of a statement list counts, also the
@@ -201,8 +202,6 @@ class Interpreter {
   const Token* nextTokenAhead() {
     return index_ < run_->count ? &run_->tokens[index_] : nextTokenOnLaterLine();
   }
-  // Whether an error has been reported: from then on every token read is ErrorToken.
-  bool errorReported() const { return errorFlag_; }
   // The next token as nextTokenAhead finds it, and in `place` the position it is read
   // from (its line, run and index).
   const Token* nextTokenAhead(Position& place);
@@ -302,7 +301,7 @@ class Interpreter {
   }
   void runReturn();
   void assignFunctionResult();
-  // Reports "Call stack overflow" when nesting has used up the stack budget.
+  // Reports message::callStackOverflow when nesting has used up the stack budget.
   void checkStack() {
     if (stackExhausted()) reportStackOverflow();
   }
@@ -422,7 +421,6 @@ class Interpreter {
   SymbolTable symbols_;              // every name and the variables bound to it
   PlanBook plans_{scopeLevel_, currentFrame_};  // the plans, by the token they begin at
   ScriptText script_{symbols_};      // the stored lines and their tokens
-  bool errorFlag_ = false;           // set once an error has been reported
   std::string commandFilePath_;      // the command file loaded, as the host named it
 
   ProgramState& program_;            // what exists once for the whole program

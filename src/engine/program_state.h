@@ -46,7 +46,7 @@ struct ProgramState {
   // not read that code: if the run ends so, the file is reported as incomplete.
   std::string pendingWriteFault;
   // Bytes of machine stack that nested routine calls and expressions may use before
-  // the engine reports "Call stack overflow".
+  // the engine reports message::callStackOverflow.
   std::size_t stackBudget = 6u << 20;
   // Statements the engine may still run; when none are left, the run ends as HALT ends
   // it. Without limit unless set (the fuzzer sets one, for scripts that loop forever).

@@ -58,7 +58,7 @@ void Interpreter::budgetAtZero() {
   program_.statementBudget = 1;
   Position place;
   const Token* first = statementStart(*this, place);
-  if (first != nullptr && !errorFlag_ && !onlyCloses(*first)) traceLine(place.line);
+  if (first != nullptr && !onlyCloses(*first)) traceLine(place.line);
 }
 
 void Interpreter::traceLine(std::int32_t line) {
