@@ -34,7 +34,8 @@ class PlanMaker : public ExpressionMaker {
       case PlanKind::IfBlock:
       case PlanKind::ForBody:
       case PlanKind::WhileBody:
-      case PlanKind::RoutineBody: throw CannotPlan{};  // blocks are made of statements (plan_blocks.cpp)
+      case PlanKind::RoutineBody:
+      case PlanKind::SwitchBlock: throw CannotPlan{};  // blocks are made of statements (plan_blocks.cpp)
     }
     // The reader may look at the token behind; it must be one the lexer reads without a
     // report, or the reader would report it before the plan's last operation.
@@ -180,6 +181,7 @@ Plan* PlanBook::statementAt(Interpreter& interpreter, const Token& first, const 
     }
     case TokenCode::EndFor: return blocks ? block(interpreter, first, PlanKind::ForBody, at) : nullptr;
     case TokenCode::WhileEnd: return blocks ? block(interpreter, first, PlanKind::WhileBody, at) : nullptr;
+    case TokenCode::Switch: return blocks ? block(interpreter, first, PlanKind::SwitchBlock, at) : nullptr;
     case TokenCode::Return: return make(interpreter, first, PlanKind::Return, at);
     case TokenCode::RoutineName: return make(interpreter, first, routineStatementKind(interpreter, first), at);
     default: return nullptr;

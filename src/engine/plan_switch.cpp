@@ -1,0 +1,171 @@
+// The plan of a whole SWITCH (a SwitchBlock): its selector, its arms in order with their
+// labels and statements, and where the SWITCH ends. It is made when the statement reads
+// straight: a selector and labels that call no routine of the command file and that the
+// readers of the selector's kind read without a report, arms of statements that run
+// straight (plan_blocks.cpp) each closed by its ENDCASE, no arm behind an ELSE arm, and
+// the ENDSWITCH behind the last arm. Its run does what runSwitch does: the selector is
+// computed, then the labels in turn until one equals it (a literal at once, any other
+// computed as its reader computes it, so that the labels behind the arm taken are never
+// computed), an ELSE arm is taken where it is reached, the arm's statements run, and the
+// lexer is left behind the ENDSWITCH, where the skip over the remaining arms leaves it.
+
+#include "engine/expression_maker.h"
+#include "engine/plan_run.h"
+
+namespace tarnwell {
+
+// Reads a SWITCH into its block for PlanBook::makeSwitch. The selector's kind is told
+// from its first token as the expression maker tells the kind of a comparison's first
+// operand, since the readers tell both by startsNumeric, then startsString.
+class SwitchMaker : ExpressionMaker {
+ public:
+  // `at`: where the selector is read from, behind the word SWITCH.
+  SwitchMaker(PlanBook& book, Interpreter& interpreter, Plan& block, const Position& at)
+      : ExpressionMaker(interpreter, block, at), book_(book), start_(at) {}
+
+  // SWITCH selector [OF] {CASE label : steps ENDCASE} [ELSE steps ENDCASE] ENDSWITCH
+  void make() {
+    // The taken arm's statement list is one call deeper: where the stack budget is
+    // spent, the statement lists take over, which report the overflow.
+    if (interpreter_.stackExhausted()) throw CannotPlan{};
+    selector();
+    Position place = plan_.head->end;
+    if (PlanReader(interpreter_, place).peek().code == TokenCode::Of) place = behind(place);
+    for (;;) {
+      const ReadToken word = PlanReader(interpreter_, place).peek();
+      if (word.code == TokenCode::EndSwitch) {
+        book_.finishBlock(interpreter_, plan_, word, place);
+        return;
+      }
+      // Arms behind an ELSE arm are never tried; reading passes over them.
+      if (!plan_.arms.empty() && plan_.arms.back().isElse) throw CannotPlan{};
+      place = arm(place, word.code);
+    }
+  }
+
+ private:
+  // selector: a number where startsNumeric sees one, else a string (anything else is
+  // reported by the reader)
+  void selector() {
+    plan_.valueKind = comparedKind();
+    if (plan_.valueKind != PlanKind::Number && plan_.valueKind != PlanKind::Text) throw CannotPlan{};
+    plan_.head = expression(PlanReader(interpreter_, start_).peek(), start_);
+    // A string selector is kept in the block's room while the labels are computed.
+    if (plan_.valueKind == PlanKind::Text) plan_.scratch.buffers.resize(1);
+  }
+
+  // CASE label : steps ENDCASE, or ELSE steps ENDCASE, from `at` on, `word` its first
+  // word; gives the position behind its ENDCASE.
+  Position arm(const Position& at, TokenCode word) {
+    SwitchArm& arm = plan_.arms.emplace_back();
+    Position place = behind(at);
+    if (word == TokenCode::Else) {
+      arm.isElse = true;
+    } else if (word == TokenCode::Case) {
+      place = label(arm, place);
+    } else {
+      throw CannotPlan{};
+    }
+    Position after;
+    const ReadToken end = book_.blockSteps(interpreter_, plan_, place, arm.steps, after);
+    if (end.code != TokenCode::EndCase) throw CannotPlan{};
+    return behind(after);
+  }
+
+  // label : -- a literal of the selector's kind alone before the colon, or an
+  // expression of that kind; gives the position behind the colon.
+  Position label(SwitchArm& arm, const Position& at) {
+    PlanReader reader(interpreter_, at);
+    const ReadToken value = reader.read();
+    if (isLiteral(value) && reader.peek().code == TokenCode::Colon) {
+      arm.number = value.token->number;
+      arm.text = value.token->text;
+      reader.read();
+      return reader.position();
+    }
+    arm.label = expression(value, at);
+    PlanReader colon(interpreter_, arm.label->end);
+    if (colon.read().code != TokenCode::Colon) throw CannotPlan{};
+    return colon.position();
+  }
+  bool isLiteral(const ReadToken& value) const {
+    if (value.token == nullptr) return false;
+    if (plan_.valueKind == PlanKind::Text) return value.code == TokenCode::StringLiteral;
+    return (value.code == TokenCode::IntegerLiteral || value.code == TokenCode::RealLiteral) &&
+           value.token->numberConverts;
+  }
+
+  // The plan of an expression of the selector's kind that begins with `first`, read from
+  // `at`: one kept there whose words hold, else a new one; it calls no routine of the
+  // command file, which could change what the words of the arms name.
+  Plan* expression(const ReadToken& first, const Position& at) {
+    if (first.token == nullptr) throw CannotPlan{};
+    Plan* plan = first.token->plan;
+    while (plan != nullptr && (plan->kind != plan_.valueKind || !book_.holds(interpreter_, *plan))) {
+      plan = plan->next;
+    }
+    if (plan == nullptr) plan = book_.make(interpreter_, *first.token, plan_.valueKind, at);
+    if (plan == nullptr || plan->hasCalls) throw CannotPlan{};
+    book_.takeInto(interpreter_, plan_, *plan);
+    return plan;
+  }
+
+  // The position behind the token read from `at`.
+  Position behind(const Position& at) {
+    PlanReader reader(interpreter_, at);
+    reader.read();
+    return reader.position();
+  }
+
+  PlanBook& book_;   // where the plans of the parts are kept
+  Position start_;   // where the selector is read from
+};
+
+void PlanBook::makeSwitch(Interpreter& interpreter, Plan& block, const Position& at) {
+  PlanReader word(interpreter, at);
+  word.read();
+  SwitchMaker(*this, interpreter, block, word.position()).make();
+}
+
+namespace {
+
+// The arm a selector takes: the first whose label equals it (`labelOf` gives a label's
+// value), or the ELSE arm where it is reached; null when there is none.
+template <class Value, class LabelOf>
+const SwitchArm* armTaken(const Plan& block, const Value& selector, LabelOf labelOf) {
+  for (const SwitchArm& arm : block.arms) {
+    if (arm.isElse || labelOf(arm) == selector) return &arm;
+  }
+  return nullptr;
+}
+
+const SwitchArm* numberArm(Interpreter& interpreter, Plan& block) {
+  const Real selector = PlanRun(interpreter, *block.head).number(rootOf(*block.head));
+  return armTaken(block, selector, [&](const SwitchArm& arm) {
+    return arm.label == nullptr ? arm.number : PlanRun(interpreter, *arm.label).number(rootOf(*arm.label));
+  });
+}
+
+const SwitchArm* textArm(Interpreter& interpreter, Plan& block) {
+  std::string& selector = block.scratch.buffers.front();
+  selector.assign(PlanRun(interpreter, *block.head).text(rootOf(*block.head)));
+  return armTaken(block, std::string_view(selector), [&](const SwitchArm& arm) {
+    return arm.label == nullptr ? arm.text : PlanRun(interpreter, *arm.label).text(rootOf(*arm.label));
+  });
+}
+
+}  // namespace
+
+void PlanBook::runSwitch(Interpreter& interpreter, Plan& block) {
+  const SwitchArm* arm =
+      block.valueKind == PlanKind::Number ? numberArm(interpreter, block) : textArm(interpreter, block);
+  if (arm != nullptr) {
+    // A RETURN in the arm has ended the routine: nothing of the SWITCH is read further.
+    if (!runBranch(interpreter, arm->steps)) return;
+    // The ENDCASE that ends the arm's statement list, read as its statement.
+    interpreter.countStatement();
+  }
+  interpreter.finishPlan(block);
+}
+
+}  // namespace tarnwell
