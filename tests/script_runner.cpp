@@ -277,6 +277,7 @@ constexpr struct {
     {"errors/else_branch_in_loop", "the values that variables hold"},
     {"errors/overflow", "the values that variables hold"},
     {"switch/arm_fails_in_loop", "the values that variables hold"},
+    {"switch/call_runs_to_end_of_file", "the values that variables hold"},
     {"switch/label_fails_in_loop", "the values that variables hold"},
     {"errors/call_stack", "how deep the calls of a recursion nest"},
     {"limits/deep_recursion", "how deep the calls of a recursion nest"},

@@ -128,9 +128,8 @@ class BlockMaker {
       }
       Plan* step = book_.statementAt(interpreter_, *next.token, at, true);
       // Calls of routines of the command file only where a step that leaves the plan
-      // hands the rest to the statement list: a loop body, a routine's body.
-      const bool branches = block_.kind == PlanKind::IfBlock || block_.kind == PlanKind::SwitchBlock;
-      if (step == nullptr || (step->hasCalls && branches) ||
+      // hands the rest to the statement list: a loop body, a routine's body, a SWITCH.
+      if (step == nullptr || (step->hasCalls && block_.kind == PlanKind::IfBlock) ||
           step->kind == PlanKind::IfHead || step->kind == PlanKind::ForBody || step->kind == PlanKind::WhileBody) {
         throw CannotPlan{};
       }

@@ -109,7 +109,7 @@ bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
 bool runStep(Interpreter& interpreter, Plan& step) {
   switch (step.kind) {
     case PlanKind::IfBlock: runIfBlock(interpreter, step); return true;
-    case PlanKind::SwitchBlock: PlanBook::runSwitch(interpreter, step); return true;
+    case PlanKind::SwitchBlock: return PlanBook::runSwitch(interpreter, step);
     default: return runStatementPlan(interpreter, step, Finish::No);
   }
 }

@@ -1,13 +1,15 @@
 // The plan of a whole SWITCH (a SwitchBlock): its selector, its arms in order with their
 // labels and statements, and where the SWITCH ends. It is made when the statement reads
 // straight: a selector and labels that call no routine of the command file and that the
-// readers of the selector's kind read without a report, arms of statements that run
-// straight (plan_blocks.cpp) each closed by its ENDCASE, no arm behind an ELSE arm, and
-// the ENDSWITCH behind the last arm. Its run does what runSwitch does: the selector is
+// readers of the selector's kind read without a report, arms of steps as a loop body has
+// them (plan_blocks.cpp) each closed by its ENDCASE, no arm behind an ELSE arm, and the
+// ENDSWITCH behind the last arm. Its run does what runSwitch does: the selector is
 // computed, then the labels in turn until one equals it (a literal at once, any other
 // computed as its reader computes it, so that the labels behind the arm taken are never
-// computed), an ELSE arm is taken where it is reached, the arm's statements run, and the
-// lexer is left behind the ENDSWITCH, where the skip over the remaining arms leaves it.
+// computed), an ELSE arm is taken where it is reached, the arm's steps run, and the lexer
+// is left behind the ENDSWITCH, where the skip over the remaining arms leaves it. A step
+// that calls a routine whose body runs to the end of the file leaves the plan: the arm's
+// statement list and the rest of the SWITCH are then read, from where the lexer is.
 
 #include "engine/expression_maker.h"
 #include "engine/plan_run.h"
@@ -69,6 +71,9 @@ class SwitchMaker : ExpressionMaker {
     Position after;
     const ReadToken end = book_.blockSteps(interpreter_, plan_, place, arm.steps, after);
     if (end.code != TokenCode::EndCase) throw CannotPlan{};
+    // A step that calls a routine of the command file may leave the plan: no IF block
+    // may hold the SWITCH then.
+    for (const Plan* step : arm.steps) plan_.hasCalls = plan_.hasCalls || step->hasCalls;
     return behind(after);
   }
 
@@ -156,16 +161,29 @@ const SwitchArm* textArm(Interpreter& interpreter, Plan& block) {
 
 }  // namespace
 
-void PlanBook::runSwitch(Interpreter& interpreter, Plan& block) {
+bool PlanBook::runSwitch(Interpreter& interpreter, Plan& block) {
   const SwitchArm* arm =
       block.valueKind == PlanKind::Number ? numberArm(interpreter, block) : textArm(interpreter, block);
   if (arm != nullptr) {
-    // A RETURN in the arm has ended the routine: nothing of the SWITCH is read further.
-    if (!runBranch(interpreter, arm->steps)) return;
+    const std::int16_t level = interpreter.scopeLevel();
+    if (!runBranch(interpreter, arm->steps)) {
+      // A RETURN in the arm has ended the routine: nothing of the SWITCH is read further.
+      // A routine called in it ran to the end of the file: the arm's statement list and
+      // the SWITCH go on from where the lexer is, as reading goes on.
+      if (interpreter.scopeLevel() >= level) {
+        const TokenCode current = interpreter.tokenCode();
+        if (current != TokenCode::EndOfFile && current != TokenCode::ErrorToken) {
+          interpreter.runStatements({TokenCode::EndCase});
+        }
+        interpreter.endSwitch(level);
+      }
+      return false;
+    }
     // The ENDCASE that ends the arm's statement list, read as its statement.
     interpreter.countStatement();
   }
   interpreter.finishPlan(block);
+  return true;
 }
 
 }  // namespace tarnwell

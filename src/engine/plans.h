@@ -295,8 +295,9 @@ class PlanBook {
   // Runs a block (IfBlock, ForBody, WhileBody, SwitchBlock); gives the code of the
   // statement's first token.
   static TokenCode runBlock(Interpreter& interpreter, Plan& plan);
-  // Runs a SwitchBlock (plan_switch.cpp).
-  static void runSwitch(Interpreter& interpreter, Plan& block);
+  // Runs a SwitchBlock (plan_switch.cpp); false when a step has left the routine or the
+  // plan (the SWITCH has then gone on as reading goes on).
+  static bool runSwitch(Interpreter& interpreter, Plan& block);
   // Runs the steps of a branch or an arm in order, each counted as its statement list
   // counts it; false when one has left the routine or the plan.
   static bool runBranch(Interpreter& interpreter, const std::vector<Plan*>& steps);
