@@ -279,6 +279,7 @@ constexpr struct {
     {"switch/arm_fails_in_loop", "the values that variables hold"},
     {"switch/call_runs_to_end_of_file", "the values that variables hold"},
     {"switch/label_fails_in_loop", "the values that variables hold"},
+    {"switch/stray_endswitch", "that the skip behind the arm taken stops at an ENDSWITCH inside a later arm"},
     {"errors/call_stack", "how deep the calls of a recursion nest"},
     {"limits/deep_recursion", "how deep the calls of a recursion nest"},
     {"limits/nested_loops", "how deep the calls of a recursion nest"},

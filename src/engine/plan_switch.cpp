@@ -1,15 +1,17 @@
 // The plan of a whole SWITCH (a SwitchBlock): its selector, its arms in order with their
 // labels and statements, and where the SWITCH ends. It is made when the statement reads
 // straight: a selector and labels that call no routine of the command file and that the
-// readers of the selector's kind read without a report, arms of steps as a loop body has
-// them (plan_blocks.cpp) each closed by its ENDCASE, no arm behind an ELSE arm, and the
-// ENDSWITCH behind the last arm. Its run does what runSwitch does: the selector is
-// computed, then the labels in turn until one equals it (a literal at once, any other
-// computed as its reader computes it, so that the labels behind the arm taken are never
-// computed), an ELSE arm is taken where it is reached, the arm's steps run, and the lexer
-// is left behind the ENDSWITCH, where the skip over the remaining arms leaves it. A step
-// that calls a routine whose body runs to the end of the file leaves the plan: the arm's
-// statement list and the rest of the SWITCH are then read, from where the lexer is.
+// readers of the selector's kind read without a report, arms each closed by its ENDCASE,
+// no arm behind an ELSE arm, and the ENDSWITCH behind the last arm. An arm is made of
+// steps as a loop body is (plan_blocks.cpp), or is read when it is taken, when one of its
+// statements has no plan. Its run does what runSwitch does: the selector is computed,
+// then the labels in turn until one equals it (a literal at once, any other computed as
+// its reader computes it, so that the labels behind the arm taken are never computed), an
+// ELSE arm is taken where it is reached, the arm's steps run, and the lexer is left behind
+// the ENDSWITCH, where the skip over the remaining arms leaves it. A step that calls a
+// routine whose body runs to the end of the file leaves the plan, and so does an arm that
+// is read: the arm's statement list and the rest of the SWITCH are then read, from where
+// the lexer is.
 
 #include "engine/expression_maker.h"
 #include "engine/plan_run.h"
@@ -36,12 +38,13 @@ class SwitchMaker : ExpressionMaker {
     for (;;) {
       const ReadToken word = PlanReader(interpreter_, place).peek();
       if (word.code == TokenCode::EndSwitch) {
+        checkEnds(*word.token);
         book_.finishBlock(interpreter_, plan_, word, place);
         return;
       }
       // Arms behind an ELSE arm are never tried; reading passes over them.
       if (!plan_.arms.empty() && plan_.arms.back().isElse) throw CannotPlan{};
-      place = arm(place, word.code);
+      place = arm(place, word);
     }
   }
 
@@ -58,23 +61,72 @@ class SwitchMaker : ExpressionMaker {
 
   // CASE label : steps ENDCASE, or ELSE steps ENDCASE, from `at` on, `word` its first
   // word; gives the position behind its ENDCASE.
-  Position arm(const Position& at, TokenCode word) {
+  Position arm(const Position& at, const ReadToken& word) {
     SwitchArm& arm = plan_.arms.emplace_back();
-    Position place = behind(at);
-    if (word == TokenCode::Else) {
+    arm.body = behind(at);
+    arm.opener = word.token;
+    if (word.code == TokenCode::Else) {
       arm.isElse = true;
-    } else if (word == TokenCode::Case) {
-      place = label(arm, place);
+    } else if (word.code == TokenCode::Case) {
+      arm.body = label(arm, arm.body);
     } else {
       throw CannotPlan{};
     }
-    Position after;
-    const ReadToken end = book_.blockSteps(interpreter_, plan_, place, arm.steps, after);
-    if (end.code != TokenCode::EndCase) throw CannotPlan{};
-    // A step that calls a routine of the command file may leave the plan: no IF block
-    // may hold the SWITCH then.
-    for (const Plan* step : arm.steps) plan_.hasCalls = plan_.hasCalls || step->hasCalls;
-    return behind(after);
+    const std::size_t words = plan_.words.size();
+    const std::size_t checks = plan_.frameChecks.size();
+    try {
+      Position after;
+      const ReadToken end = book_.blockSteps(interpreter_, plan_, arm.body, arm.steps, after);
+      if (end.code == TokenCode::EndCase) {
+        // A step that calls a routine of the command file may leave the plan: no IF
+        // block may hold the SWITCH then.
+        for (const Plan* step : arm.steps) plan_.hasCalls = plan_.hasCalls || step->hasCalls;
+        return ends_.emplace_back(behind(after));
+      }
+    } catch (const CannotPlan&) {
+    }
+    // An arm with a statement that has no plan is read when it is taken; what it reads
+    // may change what words name, so the SWITCH leaves the plan then, and no IF block
+    // may hold it.
+    arm.steps.clear();
+    plan_.words.erase(plan_.words.begin() + static_cast<std::ptrdiff_t>(words), plan_.words.end());
+    plan_.frameChecks.erase(plan_.frameChecks.begin() + static_cast<std::ptrdiff_t>(checks), plan_.frameChecks.end());
+    arm.read = true;
+    plan_.hasCalls = true;
+    return skipArm(arm.body);
+  }
+
+  // Where the skip over an arm that is not taken ends: behind its ENDCASE.
+  Position skipArm(const Position& at) {
+    PlanReader reader(interpreter_, at);
+    skipTo(reader, TokenCode::Case, TokenCode::EndCase);
+    return reader.position();
+  }
+
+  // Reads on as skipTokens passes over tokens, up to the `closer` that matches, with
+  // `opener`s counted and a nested SWITCH passed over whole; gives that closer.
+  const Token* skipTo(PlanReader& reader, TokenCode opener, TokenCode closer) {
+    int depth = 0;
+    for (;;) {
+      const ReadToken token = reader.read();
+      if (token.token == nullptr) throw CannotPlan{};
+      if (token.code == opener) {
+        ++depth;
+      } else if (token.code == closer) {
+        if (depth-- == 0) return token.token;
+      } else if (token.code == TokenCode::Switch) {
+        skipTo(reader, TokenCode::Switch, TokenCode::EndSwitch);
+      }
+    }
+  }
+
+  // Behind a planned arm, the skip over the arms that follow must end at `endSwitch`,
+  // where the plan leaves the lexer: an arm that is read may hold an ENDSWITCH of its own.
+  void checkEnds(const Token& endSwitch) {
+    for (const Position& end : ends_) {
+      PlanReader reader(interpreter_, end);
+      if (skipTo(reader, TokenCode::Switch, TokenCode::EndSwitch) != &endSwitch) throw CannotPlan{};
+    }
   }
 
   // label : -- a literal of the selector's kind alone before the colon, or an
@@ -85,12 +137,14 @@ class SwitchMaker : ExpressionMaker {
     if (isLiteral(value) && reader.peek().code == TokenCode::Colon) {
       arm.number = value.token->number;
       arm.text = value.token->text;
-      reader.read();
+      arm.opener = reader.read().token;
       return reader.position();
     }
     arm.label = expression(value, at);
     PlanReader colon(interpreter_, arm.label->end);
-    if (colon.read().code != TokenCode::Colon) throw CannotPlan{};
+    const ReadToken opener = colon.read();
+    if (opener.code != TokenCode::Colon) throw CannotPlan{};
+    arm.opener = opener.token;
     return colon.position();
   }
   bool isLiteral(const ReadToken& value) const {
@@ -122,8 +176,9 @@ class SwitchMaker : ExpressionMaker {
     return reader.position();
   }
 
-  PlanBook& book_;   // where the plans of the parts are kept
-  Position start_;   // where the selector is read from
+  PlanBook& book_;              // where the plans of the parts are kept
+  Position start_;              // where the selector is read from
+  std::vector<Position> ends_;  // where the planned arms end, behind their ENDCASE
 };
 
 void PlanBook::makeSwitch(Interpreter& interpreter, Plan& block, const Position& at) {
@@ -166,13 +221,20 @@ bool PlanBook::runSwitch(Interpreter& interpreter, Plan& block) {
       block.valueKind == PlanKind::Number ? numberArm(interpreter, block) : textArm(interpreter, block);
   if (arm != nullptr) {
     const std::int16_t level = interpreter.scopeLevel();
+    if (arm->read) {
+      interpreter.passTo(arm->body, *arm->opener, arm->isElse ? TokenCode::Else : TokenCode::Colon);
+      interpreter.runStatements({TokenCode::EndCase});
+      interpreter.endSwitch(level);
+      return false;
+    }
     if (!runBranch(interpreter, arm->steps)) {
       // A RETURN in the arm has ended the routine: nothing of the SWITCH is read further.
-      // A routine called in it ran to the end of the file: the arm's statement list and
-      // the SWITCH go on from where the lexer is, as reading goes on.
+      // A step left the plan (a routine called in it ran to the end of the file, an arm
+      // read by a SWITCH in it): the arm's statement list and the SWITCH go on from where
+      // the lexer is, as reading goes on.
       if (interpreter.scopeLevel() >= level) {
         const TokenCode current = interpreter.tokenCode();
-        if (current != TokenCode::EndOfFile && current != TokenCode::ErrorToken) {
+        if (current != TokenCode::EndOfFile && current != TokenCode::ErrorToken && !interpreter.resumingLoop()) {
           interpreter.runStatements({TokenCode::EndCase});
         }
         interpreter.endSwitch(level);

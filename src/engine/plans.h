@@ -170,11 +170,14 @@ struct PlanScratch {
 
 // One arm of a SwitchBlock, in the order the arms are tried.
 struct SwitchArm {
-  bool isElse = false;        // the ELSE arm, taken when it is reached
-  Plan* label = nullptr;      // a label read as an expression by the selector's reader; null: a literal
-  Real number;                // a literal label of a numeric selector
-  std::string_view text;      // a literal label of a string selector
-  std::vector<Plan*> steps;   // the arm's statements
+  bool isElse = false;            // the ELSE arm, taken when it is reached
+  Plan* label = nullptr;          // a label read as an expression by the selector's reader; null: a literal
+  Real number;                    // a literal label of a numeric selector
+  std::string_view text;          // a literal label of a string selector
+  std::vector<Plan*> steps;       // the arm's statements
+  bool read = false;              // a statement has no plan: the arm is read when it is taken
+  Position body;                  // where its statements begin, behind its colon or ELSE
+  const Token* opener = nullptr;  // that colon or ELSE
 };
 
 struct Plan {
@@ -196,7 +199,7 @@ struct Plan {
   std::vector<const Plan*> frameChecks;  // blocks: their steps that depend on the current frame
   PlanKind valueKind{};                  // statements: the reader of their value; SwitchBlock: of its selector
   bool hasValue = false;                 // Return, Result: a value is read
-  bool hasCalls = false;                 // it calls routines of the command file
+  bool hasCalls = false;                 // it calls routines of the command file (or reads an arm)
   bool checksFrame = false;              // Return, Result, Call: it depends on the current frame
   int activeRuns = 0;                    // runs of it in progress (a routine it calls may run it)
   VariableUse target;                    // Assignment: the variable assigned to
