@@ -13,6 +13,8 @@
 // is read: the arm's statement list and the rest of the SWITCH are then read, from where
 // the lexer is.
 
+#include <algorithm>
+
 #include "engine/expression_maker.h"
 #include "engine/plan_run.h"
 
@@ -39,6 +41,7 @@ class SwitchMaker : ExpressionMaker {
       const ReadToken word = PlanReader(interpreter_, place).peek();
       if (word.code == TokenCode::EndSwitch) {
         checkEnds(*word.token);
+        orderLiterals();
         book_.finishBlock(interpreter_, plan_, word, place);
         return;
       }
@@ -120,6 +123,22 @@ class SwitchMaker : ExpressionMaker {
     }
   }
 
+  // The leading arms whose labels are literals, in the order of their values and, among
+  // equal values, of the arms: the first of them whose label equals a selector is the
+  // first in this order.
+  void orderLiterals() {
+    std::vector<std::uint16_t>& order = plan_.literalOrder;
+    const std::vector<SwitchArm>& arms = plan_.arms;
+    while (order.size() < arms.size() && order.size() < 0xFFFF && !arms[order.size()].isElse &&
+           arms[order.size()].label == nullptr) {
+      order.push_back(static_cast<std::uint16_t>(order.size()));
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::uint16_t first, std::uint16_t second) {
+      return plan_.valueKind == PlanKind::Number ? arms[first].number < arms[second].number
+                                                 : arms[first].text < arms[second].text;
+    });
+  }
+
   // Behind a planned arm, the skip over the arms that follow must end at `endSwitch`,
   // where the plan leaves the lexer: an arm that is read may hold an ENDSWITCH of its own.
   void checkEnds(const Token& endSwitch) {
@@ -191,10 +210,17 @@ namespace {
 
 // The arm a selector takes: the first whose label equals it (`labelOf` gives a label's
 // value), or the ELSE arm where it is reached; null when there is none.
+// Among the leading arms with literal labels, the first equal label is found by a binary
+// search of them in the order of their values; the arms behind them are tried in turn.
 template <class Value, class LabelOf>
 const SwitchArm* armTaken(const Plan& block, const Value& selector, LabelOf labelOf) {
-  for (const SwitchArm& arm : block.arms) {
-    if (arm.isElse || labelOf(arm) == selector) return &arm;
+  const std::vector<std::uint16_t>& order = block.literalOrder;
+  const auto found = std::lower_bound(order.begin(), order.end(), selector, [&](std::uint16_t arm, const Value& value) {
+    return labelOf(block.arms[arm]) < value;
+  });
+  if (found != order.end() && labelOf(block.arms[*found]) == selector) return &block.arms[*found];
+  for (std::size_t arm = order.size(); arm < block.arms.size(); ++arm) {
+    if (block.arms[arm].isElse || labelOf(block.arms[arm]) == selector) return &block.arms[arm];
   }
   return nullptr;
 }

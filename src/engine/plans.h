@@ -192,6 +192,7 @@ struct Plan {
   std::vector<Plan*> steps;              // IfBlock: the first branch; loop bodies: the body
   std::vector<Plan*> otherSteps;         // IfBlock: the ELSE branch
   std::vector<SwitchArm> arms;           // SwitchBlock: its arms
+  std::vector<std::uint16_t> literalOrder;  // SwitchBlock: its leading arms with literal labels, by value
   bool hasElse = false;                  // IfBlock: an ELSE ends the first branch
   Position start;                        // loop bodies: where the loop's iterations start
   Position bodyStart;                    // WhileBody: where its body begins, behind the condition
