@@ -115,13 +115,13 @@ class PlanMaker : public ExpressionMaker {
   }
 };
 
-// A statement that begins with a routine's name: the FUNCTION's result when it is the
-// current FUNCTION's own name followed by :=, else a call.
-PlanKind routineStatementKind(Interpreter& interpreter, const Token& first) {
+// A statement that begins with a routine's name, read from `at` on: the FUNCTION's result
+// when it is the current FUNCTION's own name followed by :=, else a call.
+PlanKind routineStatementKind(Interpreter& interpreter, const Token& first, const Position& at) {
   const CallFrame* frame = interpreter.currentFrame();
   if (frame == nullptr || frame->routine != first.symbol) return PlanKind::Call;
   try {
-    PlanReader reader(interpreter, interpreter.position());
+    PlanReader reader(interpreter, at);
     reader.read();
     return reader.peek().code == TokenCode::Assign ? PlanKind::Result : PlanKind::Call;
   } catch (const CannotPlan&) {
@@ -183,7 +183,7 @@ Plan* PlanBook::statementAt(Interpreter& interpreter, const Token& first, const 
     case TokenCode::WhileEnd: return blocks ? block(interpreter, first, PlanKind::WhileBody, at) : nullptr;
     case TokenCode::Switch: return blocks ? block(interpreter, first, PlanKind::SwitchBlock, at) : nullptr;
     case TokenCode::Return: return make(interpreter, first, PlanKind::Return, at);
-    case TokenCode::RoutineName: return make(interpreter, first, routineStatementKind(interpreter, first), at);
+    case TokenCode::RoutineName: return make(interpreter, first, routineStatementKind(interpreter, first, at), at);
     default: return nullptr;
   }
 }
