@@ -336,6 +336,9 @@ class Interpreter {
   void runUntil();
   void runContinue();
   void runSwitch();
+  // The rest of a SWITCH whose arms have been tried, and the arm taken run, at scope
+  // level `levelAtStart`: the ENDSWITCH, passing over the arms behind.
+  void endSwitch(std::int16_t levelAtStart);
   void runWrite(LineEnd lineEnd);
   void runRead();
   void runReadLn();

@@ -1,12 +1,15 @@
 // Blocks: plans of statements that hold other statements, made when every statement
 // inside runs straight, that is it neither changes what a word names nor leaves the
 // statement list it is in: an assignment, a FUNCTION's result, a call of a native
-// function, an IF block, and a RETURN as the last statement of a branch. None of them
-// calls a routine of the command file. A block then does what the statement lists of
-// its statements would do, without going back to the list between them:
+// function, an IF block, a SWITCH block (plan_switch.cpp), and a RETURN as the last
+// statement of a branch. None of them calls a routine of the command file. A block then
+// does what the statement lists of its statements would do, without going back to the
+// list between them:
 //   - an IF block: its head, then the statements of the branch the condition chooses;
 //     the other branch is where a skip would pass over it, and the IF ends behind its
 //     ENDIF as runIf leaves it;
+//   - a SWITCH block: its selector, its labels in turn, the statements of the arm taken,
+//     and the SWITCH ends behind its ENDSWITCH as runSwitch leaves it;
 //   - a loop body (at the ENDFOR of a FOR loop): the end word's count and test, then
 //     the statements of the body from the loop's start up to this ENDFOR again, until
 //     the test ends the loop.
@@ -119,12 +122,13 @@ class BlockMaker {
       const ReadToken next = PlanReader(interpreter_, at).peek();
       if (next.token == nullptr || next.token->kind != TokenKind::Word) return next;
       if (next.code != TokenCode::LocalVariable && next.code != TokenCode::GlobalVariable &&
-          next.code != TokenCode::RoutineName && next.code != TokenCode::If && next.code != TokenCode::Return) {
+          next.code != TokenCode::RoutineName && next.code != TokenCode::If && next.code != TokenCode::Return &&
+          next.code != TokenCode::Switch) {
         return next;
       }
       Plan* step = book_.statementAt(interpreter_, *next.token, at, true);
       // Calls of routines of the command file only where a step that leaves the plan
-      // hands the rest to the statement list: a loop body, a routine's body.
+      // hands the rest to the statement list: a loop body, a routine's body, a SWITCH.
       if (step == nullptr || (step->hasCalls && block_.kind == PlanKind::IfBlock) ||
           step->kind == PlanKind::IfHead || step->kind == PlanKind::ForBody || step->kind == PlanKind::WhileBody) {
         throw CannotPlan{};
@@ -163,6 +167,8 @@ class BlockMaker {
         block_.kind == PlanKind::ForBody || block_.kind == PlanKind::WhileBody || !block_.frameChecks.empty();
   }
 
+  friend class PlanBook;       // which lends steps, take and finish to the SWITCH's maker
+
   PlanBook& book_;             // where the steps' plans are kept
   Interpreter& interpreter_;   // whose lines and names are read
   Plan& block_;                // the block being made
@@ -183,6 +189,19 @@ Plan* PlanBook::makeBody(Interpreter& interpreter, Symbol& routine, const Positi
   return routine.bodyPlans;
 }
 
+ReadToken PlanBook::blockSteps(Interpreter& interpreter, Plan& block, const Position& at, std::vector<Plan*>& steps,
+                               Position& after) {
+  return BlockMaker(*this, interpreter, block).steps(at, steps, after);
+}
+
+void PlanBook::takeInto(Interpreter& interpreter, Plan& block, const Plan& part) {
+  BlockMaker(*this, interpreter, block).take(part);
+}
+
+void PlanBook::finishBlock(Interpreter& interpreter, Plan& block, const ReadToken& last, const Position& before) {
+  BlockMaker(*this, interpreter, block).finish(last, before);
+}
+
 Plan* PlanBook::block(Interpreter& interpreter, const Token& first, PlanKind kind, const Position& at) {
   if ((first.planRefusals & (1u << static_cast<unsigned>(kind))) != 0) return nullptr;
   auto plan = std::make_unique<Plan>();
@@ -192,6 +211,7 @@ Plan* PlanBook::block(Interpreter& interpreter, const Token& first, PlanKind kin
     switch (kind) {
       case PlanKind::IfBlock: maker.ifBlock(first, at); break;
       case PlanKind::ForBody: maker.forBody(first); break;
+      case PlanKind::SwitchBlock: makeSwitch(interpreter, *plan, at); break;
       default: maker.whileBody(first); break;
     }
   } catch (const CannotPlan& cannot) {

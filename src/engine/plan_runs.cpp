@@ -109,9 +109,11 @@ bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
 
 // One statement of a block.
 bool runStep(Interpreter& interpreter, Plan& step) {
-  if (step.kind != PlanKind::IfBlock) return runStatementPlan(interpreter, step, Finish::No);
-  runIfBlock(interpreter, step);
-  return true;
+  switch (step.kind) {
+    case PlanKind::IfBlock: runIfBlock(interpreter, step); return true;
+    case PlanKind::SwitchBlock: return PlanBook::runSwitch(interpreter, step);
+    default: return runStatementPlan(interpreter, step, Finish::No);
+  }
 }
 
 // The steps of a branch or body in order, each counted as the statement list counts its
@@ -143,10 +145,18 @@ void runIfBlock(Interpreter& interpreter, Plan& block) {
 
 }  // namespace
 
+bool PlanBook::runBranch(Interpreter& interpreter, const std::vector<Plan*>& steps) {
+  return runSteps(interpreter, steps);
+}
+
 TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
   if (block.kind == PlanKind::IfBlock) {
     runIfBlock(interpreter, block);
     return TokenCode::If;
+  }
+  if (block.kind == PlanKind::SwitchBlock) {
+    runSwitch(interpreter, block);
+    return TokenCode::Switch;
   }
   // The end word read, counted and its loop tested; while the loop goes on, its body, up
   // to the end word. A step that leaves the routine or the plan hands the rest to the

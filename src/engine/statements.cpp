@@ -27,8 +27,8 @@ void Interpreter::runStatements(TokenSet stop) {
   for (;;) {
     countStatement();
     TokenCode first{};
-    // A statement that begins with a word may have a plan: an assignment, a call, IF and
-    // RETURN (no other reserved word).
+    // A statement that begins with a word may have a plan: an assignment, a call, IF,
+    // SWITCH and RETURN (no other reserved word but the end words of loops).
     const Token* next = nextTokenAhead();
     Plan* plan = nullptr;
     if (next != nullptr && next->kind == TokenKind::Word &&
@@ -138,7 +138,8 @@ void runIf(Interpreter& interpreter) {
 
 // A statement run from its plan: an assignment, or an IF whose branches follow.
 TokenCode runStatementPlan(Interpreter& interpreter, Plan& plan) {
-  if (plan.kind == PlanKind::IfBlock || plan.kind == PlanKind::ForBody || plan.kind == PlanKind::WhileBody) {
+  if (plan.kind == PlanKind::IfBlock || plan.kind == PlanKind::ForBody || plan.kind == PlanKind::WhileBody ||
+      plan.kind == PlanKind::SwitchBlock) {
     return PlanBook::runBlock(interpreter, plan);
   }
   if (plan.kind != PlanKind::IfHead) return PlanBook::runStatement(interpreter, plan);
