@@ -117,11 +117,14 @@ bool runStep(Interpreter& interpreter, Plan& step) {
 }
 
 // The steps of a branch or body in order, each counted as the statement list counts its
-// statement; false when one has left the routine or the plan.
-bool runSteps(Interpreter& interpreter, const std::vector<Plan*>& steps) {
+// statement; false when one has left the routine or the plan. Inlined into each block's
+// runner: a loop body's turns are its hottest path.
+[[gnu::always_inline]] inline bool runSteps(Interpreter& interpreter, const std::vector<Plan*>& steps) {
   const std::int16_t level = interpreter.scopeLevel();
+  // A budget that no run can spend is not counted down step by step.
+  const bool counted = interpreter.statementsCounted();
   for (Plan* step : steps) {
-    interpreter.countStatement();
+    if (counted) interpreter.countStatement();
     if (!runStep(interpreter, *step) || interpreter.scopeLevel() < level) return false;
   }
   return true;

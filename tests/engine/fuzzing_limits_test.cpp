@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "engine_fixture.h"
@@ -95,8 +94,11 @@ TEST(StatementBudget, CountsWithPlansAsByReading) {
     std::uint64_t counted[2] = {};
     for (const EngineMode mode : {EngineMode::Planned, EngineMode::ReadingOnly}) {
       testing::LoadedScript script(text, mode);
+      // A budget that can run out, as the fuzzer's: one that cannot is not counted down.
+      constexpr std::uint64_t budget = std::uint64_t{1} << 40;
+      script.program.statementBudget = budget;
       script.interpreter->callRoutine("spin");
-      counted[static_cast<int>(mode)] = std::numeric_limits<std::uint64_t>::max() - script.program.statementBudget;
+      counted[static_cast<int>(mode)] = budget - script.program.statementBudget;
     }
     EXPECT_EQ(counted[0], counted[1]) << text;
   }
