@@ -51,13 +51,19 @@ class BlockMaker {
     finish(end, after);
   }
 
-  // A routine's body from `body` on: steps up to its end word, or up to a RETURN.
+  // A routine's body from `body` on: steps up to its end word, up to a RETURN, or up to a
+  // declaration line, behind which the rest of the body has plans of its own.
   void routineBody(const Position& body) {
     Position after;
     const ReadToken end = steps(body, block_.steps, after);
     const bool returns = !block_.steps.empty() && block_.steps.back()->kind == PlanKind::Return;
-    if (!returns && end.code != TokenCode::RoutineEnd) throw CannotPlan{};
-    if (!returns) finish(end, after);
+    if (!returns && end.code == TokenCode::LocalWord) {
+      block_.declaration = book_.declaration(interpreter_, *end.token, after);
+      if (block_.declaration == nullptr) throw CannotPlan{};
+    } else if (!returns && end.code != TokenCode::RoutineEnd) {
+      throw CannotPlan{};
+    }
+    if (!returns && block_.declaration == nullptr) finish(end, after);
     // The body always runs in a frame of its own routine, so its steps' frame checks
     // come to the same whenever its frame has this result type: they are made once,
     // here, and the body's plan keeps the type.
@@ -168,19 +174,19 @@ class BlockMaker {
   Plan& block_;                // the block being made
 };
 
-Plan* PlanBook::makeBody(Interpreter& interpreter, Symbol& routine, const Position& body) {
+Plan* PlanBook::makeBody(Interpreter& interpreter, Plan*& plans, bool& refused, const Position& body) {
   auto plan = std::make_unique<Plan>();
   plan->kind = PlanKind::RoutineBody;
   try {
     BlockMaker(*this, interpreter, *plan).routineBody(body);
   } catch (const CannotPlan& cannot) {
-    if (!cannot.passing) routine.bodyRefused = true;
+    if (!cannot.passing) refused = true;
     return nullptr;
   }
-  plan->nextBody = routine.bodyPlans;
-  routine.bodyPlans = plan.get();
+  plan->nextBody = plans;
+  plans = plan.get();
   plans_.push_back(std::move(plan));
-  return routine.bodyPlans;
+  return plans;
 }
 
 Plan* PlanBook::block(Interpreter& interpreter, const Token& first, PlanKind kind, const Position& at) {

@@ -167,6 +167,7 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
 void PlanBook::runBody(Interpreter& interpreter, Plan& body) {
   const std::int16_t level = interpreter.scopeLevel();
   if (runSteps(interpreter, body.steps)) {
+    if (body.declaration != nullptr) return runDeclaration(interpreter, body);
     // The end word, read as a statement.
     interpreter.countStatement();
     interpreter.finishPlan(body);

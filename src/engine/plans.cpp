@@ -34,7 +34,8 @@ class PlanMaker : public ExpressionMaker {
       case PlanKind::IfBlock:
       case PlanKind::ForBody:
       case PlanKind::WhileBody:
-      case PlanKind::RoutineBody: throw CannotPlan{};  // blocks are made of statements (plan_blocks.cpp)
+      case PlanKind::RoutineBody:
+      case PlanKind::Declaration: throw CannotPlan{};  // blocks are made of statements (plan_blocks.cpp)
     }
     // The reader may look at the token behind; it must be one the lexer reads without a
     // report, or the reader would report it before the plan's last operation.

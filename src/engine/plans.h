@@ -61,6 +61,7 @@ enum class PlanKind : std::uint8_t {
   ForBody,     // ENDFOR and the body of its loop, when that is statements that run straight
   WhileBody,   // WEND (ENDWHILE) and the body of its loop, likewise
   RoutineBody, // the body of a routine of the command file up to its end word, likewise
+  Declaration, // LOCAL|VAR { name : type [= value] [;] } ENDVAR, in a routine's body
 };
 
 // What a node of a plan computes.
@@ -166,6 +167,15 @@ struct PlanScratch {
   }
 };
 
+// One name a declaration plan declares: its type and where its initial value is read.
+struct DeclaredName {
+  Symbol* name = nullptr;           // the name
+  ValueType type{};                 // the variable's type
+  const Token* equal = nullptr;     // the = before its initial value; null for none
+  Position value;                   // where the initial value begins, behind the =
+  Position valueEnd;                // where its reading is expected to end
+};
+
 struct Plan {
   PlanKind kind{};                       // the reader it stands for
   Plan* next = nullptr;                  // another plan beginning at the same token
@@ -181,6 +191,10 @@ struct Plan {
   Position start;                        // loop bodies: where the loop's iterations start
   Position bodyStart;                    // WhileBody: where its body begins, behind the condition
   Plan* nextBody = nullptr;              // RoutineBody: another plan of the same body
+  Plan* declaration = nullptr;           // RoutineBody: the declaration that follows its steps
+  std::vector<DeclaredName> declared;    // Declaration: its names, in order
+  Plan* rest = nullptr;                  // Declaration: plans of the body behind it, by nextBody
+  bool restRefused = false;              // Declaration: the body behind it cannot be planned
   std::vector<const Plan*> frameChecks;  // blocks: their steps that depend on the current frame
   PlanKind valueKind{};                  // statements: the reader of their value
   bool hasValue = false;                 // Return, Result: a value is read
@@ -291,11 +305,14 @@ class PlanBook {
     for (Plan* plan = routine.bodyPlans; plan != nullptr; plan = plan->nextBody, ++plans) {
       if (plan->targetType == frame_->resultType && holds(interpreter, *plan)) return plan;
     }
-    return routine.bodyRefused || plans >= 4 ? nullptr : makeBody(interpreter, routine, body);
+    return routine.bodyRefused || plans >= 4 ? nullptr : makeBody(interpreter, routine.bodyPlans, routine.bodyRefused, body);
   }
   // Runs a routine's body; afterwards the routine has ended, or the statement list of its
   // body has gone on from where a step left it.
   static void runBody(Interpreter& interpreter, Plan& body);
+  // Runs the declaration that follows the steps of a body, then the rest of the body
+  // (plan_declarations.cpp).
+  static void runDeclaration(Interpreter& interpreter, Plan& body);
   // Runs a statement's plan (Assignment, Return, Result, Call); gives the code of the
   // statement's first token.
   static TokenCode runStatement(Interpreter& interpreter, Plan& plan);
@@ -319,8 +336,13 @@ class PlanBook {
   Plan* statementAt(Interpreter& interpreter, const Token& first, const Position& at, bool blocks);
   Plan* block(Interpreter& interpreter, const Token& first, PlanKind kind, const Position& at);
   bool blockFrameHolds(Interpreter& interpreter, const Plan& block) const;
-  // A new plan of a routine's body for findBody; null when the body cannot be planned.
-  Plan* makeBody(Interpreter& interpreter, Symbol& routine, const Position& body);
+  // A new plan of a routine's body from `body` on, kept in the list `plans` (linked by
+  // nextBody); null when the body cannot be planned, and `refused` when it never can.
+  Plan* makeBody(Interpreter& interpreter, Plan*& plans, bool& refused, const Position& body);
+  // The plan of a declaration line that begins with `first` at `at`; null when it has none.
+  Plan* declaration(Interpreter& interpreter, const Token& first, const Position& at);
+  // The plan of the body behind a declaration, for the current meaning of its words.
+  Plan* findRest(Interpreter& interpreter, Plan& declaration);
   // Makes a plan of `kind` beginning at `first` (the next token), unless that was found
   // impossible there before.
   Plan* make(Interpreter& interpreter, const Token& first, PlanKind kind, const Position& at);
