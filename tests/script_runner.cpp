@@ -277,6 +277,7 @@ constexpr struct {
     {"errors/else_branch_in_loop", "the values that variables hold"},
     {"errors/overflow", "the values that variables hold"},
     {"errors/local_char_length", "the values that variables hold"},
+    {"errors/loop_in_routine_fails", "the values that variables hold"},
     {"errors/local_already_defined", "the names that declaration lines run before have declared"},
     {"errors/call_stack", "how deep the calls of a recursion nest"},
     {"limits/deep_recursion", "how deep the calls of a recursion nest"},

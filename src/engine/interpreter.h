@@ -218,6 +218,10 @@ class Interpreter {
   // Notes that the loop `key` begins in the statement list running now: its body's
   // statements belong to that list.
   void noteLoopHead(ActiveLoop& loop) { loop.listDepth = listDepth_; }
+  // While the steps of a routine's body run from its plan, they stand for the body's
+  // statement list: the loops they begin belong to the list that reading would run.
+  void enterPlannedList() { ++listDepth_; }
+  void leavePlannedList() { --listDepth_; }
   // After CONTINUE has jumped to the loop `key`: the lists that were entered inside its
   // body (an IF branch, a SWITCH arm) end, and the loop's own list reads on.
   void resumeListOfLoop(std::int16_t key);

@@ -1,9 +1,9 @@
 // Blocks: plans of statements that hold other statements, made when every statement
 // inside runs straight, that is it neither changes what a word names nor leaves the
-// statement list it is in: an assignment, a FUNCTION's result, a call of a native
-// function, an IF block, and a RETURN as the last statement of a branch. None of them
-// calls a routine of the command file. A block then does what the statement lists of
-// its statements would do, without going back to the list between them:
+// statement list it is in: an assignment, a FUNCTION's result, a call, an IF block, a
+// RETURN as the last statement of a branch, and (outside an IF's branches) a whole loop
+// (plan_loops.cpp). A block then does what the statement lists of its statements would
+// do, without going back to the list between them:
 //   - an IF block: its head, then the statements of the branch the condition chooses;
 //     the other branch is where a skip would pass over it, and the IF ends behind its
 //     ENDIF as runIf leaves it;
@@ -76,6 +76,9 @@ class BlockMaker {
     block_.targetType = frame->resultType;
   }
 
+  // The steps of the block from `at` on, for the body of a Loop plan.
+  ReadToken bodySteps(const Position& at, Position& after) { return steps(at, block_.steps, after); }
+
   // ENDFOR with the body of its loop: the steps from the loop's start up to this ENDFOR.
   void forBody(const Token& endFor) {
     const ActiveLoop& loop = innermostLoop(TokenCode::For);
@@ -124,6 +127,10 @@ class BlockMaker {
       after = at;
       const ReadToken next = PlanReader(interpreter_, at).peek();
       if (next.token == nullptr || next.token->kind != TokenKind::Word) return next;
+      if (next.code == TokenCode::For || next.code == TokenCode::While || next.code == TokenCode::Repeat) {
+        at = loop(*next.token, at, steps);
+        continue;
+      }
       if (next.code != TokenCode::LocalVariable && next.code != TokenCode::GlobalVariable &&
           next.code != TokenCode::RoutineName && next.code != TokenCode::If && next.code != TokenCode::Return) {
         return next;
@@ -144,6 +151,18 @@ class BlockMaker {
         return PlanReader(interpreter_, at).peek();
       }
     }
+  }
+
+  // A whole loop as a step; gives the position behind it. A loop leaves the plan where
+  // its head or end word does not go on as planned, so it is a step only where the
+  // statement list takes over from there: not in an IF's branch.
+  Position loop(const Token& head, const Position& at, std::vector<Plan*>& steps) {
+    bool passing = false;
+    Plan* loop = block_.kind == PlanKind::IfBlock ? nullptr : book_.loopAt(interpreter_, head, at, &passing);
+    if (loop == nullptr) throw CannotPlan{passing};
+    steps.push_back(loop);
+    take(*loop);
+    return loop->end;
   }
 
   // The words and frame checks of a step become the block's.
@@ -187,6 +206,10 @@ Plan* PlanBook::makeBody(Interpreter& interpreter, Plan*& plans, bool& refused, 
   plans = plan.get();
   plans_.push_back(std::move(plan));
   return plans;
+}
+
+ReadToken PlanBook::blockSteps(Interpreter& interpreter, Plan& block, const Position& at, Position& after) {
+  return BlockMaker(*this, interpreter, block).bodySteps(at, after);
 }
 
 Plan* PlanBook::block(Interpreter& interpreter, const Token& first, PlanKind kind, const Position& at) {

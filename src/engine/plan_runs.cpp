@@ -107,14 +107,16 @@ bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
 
 // One statement of a block.
 bool runStep(Interpreter& interpreter, Plan& step) {
-  if (step.kind != PlanKind::IfBlock) return runStatementPlan(interpreter, step, Finish::No);
-  runIfBlock(interpreter, step);
-  return true;
+  switch (step.kind) {
+    case PlanKind::IfBlock: runIfBlock(interpreter, step); return true;
+    case PlanKind::Loop: return PlanBook::runLoop(interpreter, step);
+    default: return runStatementPlan(interpreter, step, Finish::No);
+  }
 }
 
 // The steps of a branch or body in order, each counted as the statement list counts its
 // statement; false when one has left the routine or the plan.
-bool runSteps(Interpreter& interpreter, const std::vector<Plan*>& steps) {
+bool runStepList(Interpreter& interpreter, const std::vector<Plan*>& steps) {
   const std::int16_t level = interpreter.scopeLevel();
   for (Plan* step : steps) {
     interpreter.countStatement();
@@ -132,7 +134,7 @@ void runIfBlock(Interpreter& interpreter, Plan& block) {
   }
   const std::vector<Plan*>* branch = condition ? &block.steps : block.hasElse ? &block.otherSteps : nullptr;
   if (branch != nullptr) {
-    if (!runSteps(interpreter, *branch)) return;
+    if (!runStepList(interpreter, *branch)) return;
     // The ELSE or ENDIF that ends the branch's statement list, read as its statement.
     interpreter.countStatement();
   }
@@ -159,14 +161,28 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
     isFor ? interpreter.runEndFor() : interpreter.runWhileEnd();
     if (interpreter.loopCounter() != key) return endWord;
     if (!isFor && !interpreter.standsAt(block.bodyStart)) return endWord;
-    if (!runSteps(interpreter, block.steps)) return endWord;
+    if (!runStepList(interpreter, block.steps)) return endWord;
     interpreter.countStatement();
   }
 }
 
+bool PlanBook::runSteps(Interpreter& interpreter, const std::vector<Plan*>& steps) {
+  return runStepList(interpreter, steps);
+}
+
 void PlanBook::runBody(Interpreter& interpreter, Plan& body) {
   const std::int16_t level = interpreter.scopeLevel();
-  if (runSteps(interpreter, body.steps)) {
+  bool ranThrough = false;
+  {
+    // The steps stand for the body's statement list: the loops they begin belong to it.
+    struct PlannedList {
+      Interpreter& interpreter;
+      ~PlannedList() { interpreter.leavePlannedList(); }
+    } list{interpreter};
+    interpreter.enterPlannedList();
+    ranThrough = runStepList(interpreter, body.steps);
+  }
+  if (ranThrough) {
     if (body.declaration != nullptr) return runDeclaration(interpreter, body);
     // The end word, read as a statement.
     interpreter.countStatement();

@@ -35,7 +35,8 @@ class PlanMaker : public ExpressionMaker {
       case PlanKind::ForBody:
       case PlanKind::WhileBody:
       case PlanKind::RoutineBody:
-      case PlanKind::Declaration: throw CannotPlan{};  // blocks are made of statements (plan_blocks.cpp)
+      case PlanKind::Declaration:
+      case PlanKind::Loop: throw CannotPlan{};  // blocks are made of statements (plan_blocks.cpp)
     }
     // The reader may look at the token behind; it must be one the lexer reads without a
     // report, or the reader would report it before the plan's last operation.
@@ -181,6 +182,9 @@ Plan* PlanBook::statementAt(Interpreter& interpreter, const Token& first, const 
     }
     case TokenCode::EndFor: return blocks ? block(interpreter, first, PlanKind::ForBody, at) : nullptr;
     case TokenCode::WhileEnd: return blocks ? block(interpreter, first, PlanKind::WhileBody, at) : nullptr;
+    case TokenCode::For:
+    case TokenCode::While:
+    case TokenCode::Repeat: return blocks ? loopAt(interpreter, first, at) : nullptr;
     case TokenCode::Return: return make(interpreter, first, PlanKind::Return, at);
     case TokenCode::RoutineName: return make(interpreter, first, routineStatementKind(interpreter, first), at);
     default: return nullptr;

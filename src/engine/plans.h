@@ -43,6 +43,7 @@
 namespace tarnwell {
 
 class Interpreter;
+struct ReadToken;
 struct Symbol;
 struct Variable;
 
@@ -62,6 +63,7 @@ enum class PlanKind : std::uint8_t {
   WhileBody,   // WEND (ENDWHILE) and the body of its loop, likewise
   RoutineBody, // the body of a routine of the command file up to its end word, likewise
   Declaration, // LOCAL|VAR { name : type [= value] [;] } ENDVAR, in a routine's body
+  Loop,        // a whole FOR, WHILE or REPEAT loop whose body is statements that run straight
 };
 
 // What a node of a plan computes.
@@ -176,6 +178,16 @@ struct DeclaredName {
   Position valueEnd;                // where its reading is expected to end
 };
 
+// The words of a loop a Loop plan reads as the statement list would: its head word and
+// its end word (ENDFOR, WEND, UNTIL), each with the position behind it.
+struct LoopWords {
+  const Token* head = nullptr;  // FOR, WHILE or REPEAT
+  Position afterHead;           // behind it
+  const Token* end = nullptr;   // the end word
+  TokenCode endCode{};          // what the end word is read as
+  Position afterEnd;            // behind it
+};
+
 struct Plan {
   PlanKind kind{};                       // the reader it stands for
   Plan* next = nullptr;                  // another plan beginning at the same token
@@ -195,6 +207,7 @@ struct Plan {
   std::vector<DeclaredName> declared;    // Declaration: its names, in order
   Plan* rest = nullptr;                  // Declaration: plans of the body behind it, by nextBody
   bool restRefused = false;              // Declaration: the body behind it cannot be planned
+  LoopWords loop;                        // Loop: its head and end words; bodyStart is its body's
   std::vector<const Plan*> frameChecks;  // blocks: their steps that depend on the current frame
   PlanKind valueKind{};                  // statements: the reader of their value
   bool hasValue = false;                 // Return, Result: a value is read
@@ -233,7 +246,8 @@ struct KnownSkip {
 constexpr bool beginsPlannedStatement(TokenCode reservedCode) {
   return reservedCode == TokenCode::UnknownIdentifier || reservedCode == TokenCode::If ||
          reservedCode == TokenCode::Return || reservedCode == TokenCode::EndFor ||
-         reservedCode == TokenCode::WhileEnd;
+         reservedCode == TokenCode::WhileEnd || reservedCode == TokenCode::For ||
+         reservedCode == TokenCode::While || reservedCode == TokenCode::Repeat;
 }
 
 inline bool wordsHold(const Plan& plan, std::int16_t level) {
@@ -313,6 +327,12 @@ class PlanBook {
   // Runs the declaration that follows the steps of a body, then the rest of the body
   // (plan_declarations.cpp).
   static void runDeclaration(Interpreter& interpreter, Plan& body);
+  // Runs a Loop plan (plan_loops.cpp); false when it has left the plan, the lexer where
+  // reading would stand.
+  static bool runLoop(Interpreter& interpreter, const Plan& loop);
+  // Runs steps in order, each counted as its statement; false when one has left the
+  // routine or the plan.
+  static bool runSteps(Interpreter& interpreter, const std::vector<Plan*>& steps);
   // Runs a statement's plan (Assignment, Return, Result, Call); gives the code of the
   // statement's first token.
   static TokenCode runStatement(Interpreter& interpreter, Plan& plan);
@@ -331,6 +351,7 @@ class PlanBook {
 
  private:
   friend class BlockMaker;
+  friend class LoopMaker;
   Plan* makeStatement(Interpreter& interpreter, const Token& first);
   // The plan of the statement that begins with `first`, read from `at` on.
   Plan* statementAt(Interpreter& interpreter, const Token& first, const Position& at, bool blocks);
@@ -343,6 +364,13 @@ class PlanBook {
   Plan* declaration(Interpreter& interpreter, const Token& first, const Position& at);
   // The plan of the body behind a declaration, for the current meaning of its words.
   Plan* findRest(Interpreter& interpreter, Plan& declaration);
+  // The plan of the loop whose head word `first` is read from `at`, found or made now;
+  // null when it has none (plan_loops.cpp).
+  // `passing` tells whether a later attempt may succeed.
+  Plan* loopAt(Interpreter& interpreter, const Token& first, const Position& at, bool* passing = nullptr);
+  // Reads the steps of `block` from `at` on (plan_blocks.cpp); gives the token they end
+  // at and `after`, the position before it.
+  ReadToken blockSteps(Interpreter& interpreter, Plan& block, const Position& at, Position& after);
   // Makes a plan of `kind` beginning at `first` (the next token), unless that was found
   // impossible there before.
   Plan* make(Interpreter& interpreter, const Token& first, PlanKind kind, const Position& at);

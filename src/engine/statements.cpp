@@ -137,10 +137,14 @@ void runIf(Interpreter& interpreter) {
   runIfBranches(interpreter, condition);
 }
 
-// A statement run from its plan: an assignment, or an IF whose branches follow.
+// A statement run from its plan: an assignment, an IF whose branches follow, a block.
 TokenCode runStatementPlan(Interpreter& interpreter, Plan& plan) {
   if (plan.kind == PlanKind::IfBlock || plan.kind == PlanKind::ForBody || plan.kind == PlanKind::WhileBody) {
     return PlanBook::runBlock(interpreter, plan);
+  }
+  if (plan.kind == PlanKind::Loop) {
+    PlanBook::runLoop(interpreter, plan);
+    return plan.firstCode;
   }
   if (plan.kind != PlanKind::IfHead) return PlanBook::runStatement(interpreter, plan);
   runIfBranches(interpreter, PlanBook::runIfHead(interpreter, plan));
