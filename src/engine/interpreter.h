@@ -191,6 +191,13 @@ class Interpreter {
     if (program_.statementBudget == 0) endForBudget();
     --program_.statementBudget;
   }
+  // The branches of an IF whose head has been read: the one `condition` chooses runs,
+  // the other is passed over, and the ENDIF ends the IF.
+  void runIfBranches(bool condition);
+  // A statement of an IF's branch (the first branch, else the ELSE branch) has run from a
+  // plan that it left: the branch's list goes on as it would after that statement, and
+  // the IF ends as runIfBranches ends it; `levelAtStart` is the scope level of the IF.
+  void resumeIfBranch(bool firstBranch, std::int16_t levelAtStart);
   // Passes over tokens without executing them, counting openers and closers.
   void skipTokens(TokenSet stop, TokenSet openers, TokenSet closers);
   // The next token as the lexer would read it, where it lies on this line or a later

@@ -33,7 +33,7 @@ class BlockMaker {
     // spent, the statement list takes over, which reports the overflow.
     if (interpreter_.stackExhausted()) throw CannotPlan{};
     Plan* head = book_.make(interpreter_, first, PlanKind::IfHead, at);
-    if (head == nullptr || head->hasCalls) throw CannotPlan{};
+    if (head == nullptr) throw CannotPlan{};
     block_.head = head;
     take(*head);
     Position after;
@@ -136,10 +136,8 @@ class BlockMaker {
         return next;
       }
       Plan* step = book_.statementAt(interpreter_, *next.token, at, true);
-      // Calls of routines of the command file only where a step that leaves the plan
-      // hands the rest to the statement list: a loop body, a routine's body.
-      if (step == nullptr || (step->hasCalls && block_.kind == PlanKind::IfBlock) ||
-          step->kind == PlanKind::IfHead || step->kind == PlanKind::ForBody || step->kind == PlanKind::WhileBody) {
+      if (step == nullptr || step->kind == PlanKind::IfHead || step->kind == PlanKind::ForBody ||
+          step->kind == PlanKind::WhileBody) {
         throw CannotPlan{};
       }
       steps.push_back(step);

@@ -44,21 +44,30 @@ std::uint64_t PlanBook::runPointer(Interpreter& interpreter, Plan& plan) {
   return value;
 }
 
+namespace {
+
+// The THEN and BEGIN of an IF's head, read from the lexer: the head's run has left its plan.
+void readThenAndBegin(Interpreter& interpreter) {
+  if (interpreter.peekToken() == TokenCode::Then) interpreter.nextToken();
+  if (interpreter.peekToken() == TokenCode::Begin) interpreter.nextToken();
+}
+
+}  // namespace
+
 bool PlanBook::runIfHead(Interpreter& interpreter, Plan& plan) {
   PlanRun run(interpreter, plan);
   const bool value = run.truth(rootOf(plan));
   if (!run.offPlan()) {
     interpreter.finishPlan(plan);
   } else {
-    if (interpreter.peekToken() == TokenCode::Then) interpreter.nextToken();
-    if (interpreter.peekToken() == TokenCode::Begin) interpreter.nextToken();
+    readThenAndBegin(interpreter);
   }
   return value;
 }
 
 namespace {
 
-void runIfBlock(Interpreter& interpreter, Plan& block);
+bool runIfBlock(Interpreter& interpreter, Plan& block);
 
 // Whether a statement's plan leaves the lexer behind it when it has run (a statement of
 // a block does not: the block does that once, at its end).
@@ -108,7 +117,7 @@ bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
 // One statement of a block.
 bool runStep(Interpreter& interpreter, Plan& step) {
   switch (step.kind) {
-    case PlanKind::IfBlock: runIfBlock(interpreter, step); return true;
+    case PlanKind::IfBlock: return runIfBlock(interpreter, step);
     case PlanKind::Loop: return PlanBook::runLoop(interpreter, step);
     default: return runStatementPlan(interpreter, step, Finish::No);
   }
@@ -125,20 +134,32 @@ bool runStepList(Interpreter& interpreter, const std::vector<Plan*>& steps) {
   return true;
 }
 
-// The head, the branch it chooses, and the reading position behind the ENDIF.
-void runIfBlock(Interpreter& interpreter, Plan& block) {
+// The head, the branch it chooses, and the reading position behind the ENDIF; false when
+// the IF has left the plan. A routine called by the head or a step that ran to the end of
+// the file has left it: the IF then goes on as its statement and branch list would.
+bool runIfBlock(Interpreter& interpreter, Plan& block) {
+  const std::int16_t level = interpreter.scopeLevel();
   bool condition = false;
   {
     PlanRun run(interpreter, *block.head);
     condition = run.truth(rootOf(*block.head));
+    if (run.offPlan()) {
+      readThenAndBegin(interpreter);
+      interpreter.runIfBranches(condition);
+      return false;
+    }
   }
   const std::vector<Plan*>* branch = condition ? &block.steps : block.hasElse ? &block.otherSteps : nullptr;
   if (branch != nullptr) {
-    if (!runStepList(interpreter, *branch)) return;
+    if (!runStepList(interpreter, *branch)) {
+      if (interpreter.scopeLevel() >= level) interpreter.resumeIfBranch(condition, level);
+      return false;
+    }
     // The ELSE or ENDIF that ends the branch's statement list, read as its statement.
     interpreter.countStatement();
   }
   interpreter.finishPlan(block);
+  return true;
 }
 
 }  // namespace

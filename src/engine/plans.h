@@ -20,7 +20,9 @@
 //     have left (the variable and routine a word names are current only for the reader
 //     that reads the word, so a plan need not leave them as the reader would).
 // Nothing a plan runs can change what a word names: native functions neither declare
-// variables nor change routines, which is why a plan holds for the whole of its run once
+// variables nor change routines, and a routine of the command file that returns leaves
+// only globals of names that named none (a word of a plan names a local of this level
+// or a global, and both stay), which is why a plan holds for the whole of its run once
 // its words have been checked.
 
 #include <array>
