@@ -160,6 +160,7 @@ class BlockMaker {
     if (loop == nullptr) throw CannotPlan{passing};
     steps.push_back(loop);
     take(*loop);
+    block_.beginsLoops = true;
     return loop->end;
   }
 

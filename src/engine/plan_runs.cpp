@@ -125,13 +125,21 @@ bool runStep(Interpreter& interpreter, Plan& step) {
 
 // The steps of a branch or body in order, each counted as the statement list counts its
 // statement; false when one has left the routine or the plan.
-bool runStepList(Interpreter& interpreter, const std::vector<Plan*>& steps) {
+[[gnu::always_inline]] inline bool runStepList(Interpreter& interpreter, const std::vector<Plan*>& steps) {
   const std::int16_t level = interpreter.scopeLevel();
   for (Plan* step : steps) {
     interpreter.countStatement();
     if (!runStep(interpreter, *step) || interpreter.scopeLevel() < level) return false;
   }
   return true;
+}
+
+// A routine the head of an IF block called has run to the end of the file: the IF goes on
+// as runIf would; the plan is left.
+[[gnu::noinline]] bool leaveIfBlock(Interpreter& interpreter, bool condition) {
+  readThenAndBegin(interpreter);
+  interpreter.runIfBranches(condition);
+  return false;
 }
 
 // The head, the branch it chooses, and the reading position behind the ENDIF; false when
@@ -143,11 +151,7 @@ bool runIfBlock(Interpreter& interpreter, Plan& block) {
   {
     PlanRun run(interpreter, *block.head);
     condition = run.truth(rootOf(*block.head));
-    if (run.offPlan()) {
-      readThenAndBegin(interpreter);
-      interpreter.runIfBranches(condition);
-      return false;
-    }
+    if (run.offPlan()) return leaveIfBlock(interpreter, condition);
   }
   const std::vector<Plan*>* branch = condition ? &block.steps : block.hasElse ? &block.otherSteps : nullptr;
   if (branch != nullptr) {
@@ -187,23 +191,28 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
   }
 }
 
+namespace {
+
+// The steps of a routine's body that begin loops: they stand for the body's statement
+// list, to which those loops belong.
+[[gnu::noinline]] bool runStepsOfList(Interpreter& interpreter, const std::vector<Plan*>& steps) {
+  struct PlannedList {
+    Interpreter& interpreter;
+    ~PlannedList() { interpreter.leavePlannedList(); }
+  } list{interpreter};
+  interpreter.enterPlannedList();
+  return runStepList(interpreter, steps);
+}
+
+}  // namespace
+
 bool PlanBook::runSteps(Interpreter& interpreter, const std::vector<Plan*>& steps) {
   return runStepList(interpreter, steps);
 }
 
 void PlanBook::runBody(Interpreter& interpreter, Plan& body) {
   const std::int16_t level = interpreter.scopeLevel();
-  bool ranThrough = false;
-  {
-    // The steps stand for the body's statement list: the loops they begin belong to it.
-    struct PlannedList {
-      Interpreter& interpreter;
-      ~PlannedList() { interpreter.leavePlannedList(); }
-    } list{interpreter};
-    interpreter.enterPlannedList();
-    ranThrough = runStepList(interpreter, body.steps);
-  }
-  if (ranThrough) {
+  if (body.beginsLoops ? runStepsOfList(interpreter, body.steps) : runStepList(interpreter, body.steps)) {
     if (body.declaration != nullptr) return runDeclaration(interpreter, body);
     // The end word, read as a statement.
     interpreter.countStatement();

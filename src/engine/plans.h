@@ -214,6 +214,7 @@ struct Plan {
   PlanKind valueKind{};                  // statements: the reader of their value
   bool hasValue = false;                 // Return, Result: a value is read
   bool hasCalls = false;                 // it calls routines of the command file
+  bool beginsLoops = false;              // blocks: a step is a whole loop
   bool checksFrame = false;              // Return, Result, Call: it depends on the current frame
   int activeRuns = 0;                    // runs of it in progress (a routine it calls may run it)
   VariableUse target;                    // Assignment: the variable assigned to
