@@ -168,4 +168,14 @@ void PlanBook::runDeclaration(Interpreter& interpreter, Plan& body) {
   runBody(interpreter, *rest);
 }
 
+void PlanBook::runDeclarationStatement(Interpreter& interpreter, const Plan& declaration) {
+  const std::int16_t level = interpreter.scopeLevel();
+  if (namesAreNew(declaration, level)) {
+    declareNames(interpreter, declaration);
+    return;
+  }
+  interpreter.nextToken();
+  interpreter.declareVariables(level);
+}
+
 }  // namespace tarnwell

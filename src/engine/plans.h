@@ -330,6 +330,8 @@ class PlanBook {
   // Runs the declaration that follows the steps of a body, then the rest of the body
   // (plan_declarations.cpp).
   static void runDeclaration(Interpreter& interpreter, Plan& body);
+  // Runs a declaration's plan as a statement of a list, the lexer before its first word.
+  static void runDeclarationStatement(Interpreter& interpreter, const Plan& declaration);
   // Runs a Loop plan (plan_loops.cpp); false when it has left the plan, the lexer where
   // reading would stand.
   static bool runLoop(Interpreter& interpreter, const Plan& loop);

@@ -138,6 +138,10 @@ TokenCode runStatementPlan(Interpreter& interpreter, Plan& plan) {
     PlanBook::runLoop(interpreter, plan);
     return plan.firstCode;
   }
+  if (plan.kind == PlanKind::Declaration) {
+    PlanBook::runDeclarationStatement(interpreter, plan);
+    return plan.firstCode;
+  }
   if (plan.kind != PlanKind::IfHead) return PlanBook::runStatement(interpreter, plan);
   interpreter.runIfBranches(PlanBook::runIfHead(interpreter, plan));
   return TokenCode::If;
