@@ -102,8 +102,13 @@ class LoopMaker {
     for (const Plan* plan = first->plan; plan != nullptr; plan = plan->next) {
       if (plan->kind == kind && book_.holds(interpreter_, *plan)) return *plan;
     }
+    int plans = 0;
+    for (const Plan* plan = first->plan; plan != nullptr; plan = plan->next) ++plans;
     const Plan* made = book_.make(interpreter_, *first, kind, at);
-    if (made == nullptr) throw CannotPlan{};
+    // Without a refusal kept at the token and with room for another plan there, a later
+    // attempt may succeed (a routine it calls has its header read by then).
+    const auto refusal = static_cast<std::uint16_t>(1u << static_cast<unsigned>(kind));
+    if (made == nullptr) throw CannotPlan{(first->planRefusals & refusal) == 0 && plans < 4};
     return *made;
   }
 
