@@ -129,16 +129,6 @@ void runHead(Interpreter& interpreter, const Plan& loop) {
   }
 }
 
-// Runs the loop's end word, as the statement list does once it has read it.
-void runEndWord(Interpreter& interpreter, const Plan& loop) {
-  interpreter.passTo(loop.loop.afterEnd, *loop.loop.end, loop.loop.endCode);
-  switch (loop.loop.endCode) {
-    case TokenCode::EndFor: interpreter.runEndFor(); break;
-    case TokenCode::WhileEnd: interpreter.runWhileEnd(); break;
-    default: interpreter.runUntil(); break;
-  }
-}
-
 }  // namespace
 
 Plan* PlanBook::loopAt(Interpreter& interpreter, const Token& first, const Position& at, bool* passing) {
@@ -167,16 +157,10 @@ Plan* PlanBook::loopAt(Interpreter& interpreter, const Token& first, const Posit
 bool PlanBook::runLoop(Interpreter& interpreter, const Plan& loop) {
   const std::int16_t outer = interpreter.loopCounter();
   runHead(interpreter, loop);
-  const auto key = static_cast<std::int16_t>(outer + 1);
-  for (;;) {
-    // The loop has ended behind its end word, or goes on where its body begins.
-    if (interpreter.loopCounter() != key) return interpreter.loopCounter() == outer && interpreter.standsAt(loop.end);
-    if (!interpreter.standsAt(loop.bodyStart)) return false;
-    if (!runSteps(interpreter, loop.steps)) return false;
-    // The end word, read as a statement of the list.
-    interpreter.countStatement();
-    runEndWord(interpreter, loop);
-  }
+  // The loop has ended at once behind its end word, or goes on where its body begins.
+  if (interpreter.loopCounter() == outer) return interpreter.standsAt(loop.end);
+  if (interpreter.loopCounter() != outer + 1 || !interpreter.standsAt(loop.bodyStart)) return false;
+  return runTurns(interpreter, loop);
 }
 
 }  // namespace tarnwell

@@ -148,11 +148,13 @@ bool runStep(Interpreter& interpreter, Plan& step) {
 bool runIfBlock(Interpreter& interpreter, Plan& block) {
   const std::int16_t level = interpreter.scopeLevel();
   bool condition = false;
+  bool headLeft = false;
   {
     PlanRun run(interpreter, *block.head);
     condition = run.truth(rootOf(*block.head));
-    if (run.offPlan()) return leaveIfBlock(interpreter, condition);
+    headLeft = run.offPlan();
   }
+  if (headLeft) [[unlikely]] return leaveIfBlock(interpreter, condition);
   const std::vector<Plan*>* branch = condition ? &block.steps : block.hasElse ? &block.otherSteps : nullptr;
   if (branch != nullptr) {
     if (!runStepList(interpreter, *branch)) {
@@ -206,8 +208,39 @@ namespace {
 
 }  // namespace
 
-bool PlanBook::runSteps(Interpreter& interpreter, const std::vector<Plan*>& steps) {
-  return runStepList(interpreter, steps);
+namespace {
+
+// The turns of a Loop plan whose end word is `endWord`.
+template <TokenCode endWord>
+bool runTurnsOf(Interpreter& interpreter, const Plan& loop) {
+  const std::int16_t key = interpreter.loopCounter();
+  for (;;) {
+    if (!runStepList(interpreter, loop.steps)) return false;
+    // The end word, read as a statement of the list.
+    interpreter.countStatement();
+    interpreter.passTo(loop.loop.afterEnd, *loop.loop.end, endWord);
+    if constexpr (endWord == TokenCode::EndFor) {
+      interpreter.runEndFor();
+    } else if constexpr (endWord == TokenCode::WhileEnd) {
+      interpreter.runWhileEnd();
+    } else {
+      interpreter.runUntil();
+    }
+    // The loop has ended behind its end word, or goes on where its body begins: FOR and
+    // REPEAT go back to where the head left the lexer, WHILE behind its condition.
+    if (interpreter.loopCounter() != key) return interpreter.loopCounter() == key - 1 && interpreter.standsAt(loop.end);
+    if (endWord == TokenCode::WhileEnd && !interpreter.standsAt(loop.bodyStart)) return false;
+  }
+}
+
+}  // namespace
+
+bool PlanBook::runTurns(Interpreter& interpreter, const Plan& loop) {
+  switch (loop.loop.endCode) {
+    case TokenCode::EndFor: return runTurnsOf<TokenCode::EndFor>(interpreter, loop);
+    case TokenCode::WhileEnd: return runTurnsOf<TokenCode::WhileEnd>(interpreter, loop);
+    default: return runTurnsOf<TokenCode::Until>(interpreter, loop);
+  }
 }
 
 void PlanBook::runBody(Interpreter& interpreter, Plan& body) {

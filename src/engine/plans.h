@@ -335,9 +335,9 @@ class PlanBook {
   // Runs a Loop plan (plan_loops.cpp); false when it has left the plan, the lexer where
   // reading would stand.
   static bool runLoop(Interpreter& interpreter, const Plan& loop);
-  // Runs steps in order, each counted as its statement; false when one has left the
-  // routine or the plan.
-  static bool runSteps(Interpreter& interpreter, const std::vector<Plan*>& steps);
+  // Runs the turns of a Loop plan whose head has run and whose loop goes on where its
+  // body begins (plan_runs.cpp); false when a turn has left the plan.
+  static bool runTurns(Interpreter& interpreter, const Plan& loop);
   // Runs a statement's plan (Assignment, Return, Result, Call); gives the code of the
   // statement's first token.
   static TokenCode runStatement(Interpreter& interpreter, Plan& plan);
