@@ -1,9 +1,10 @@
-// Whole loops as steps of a block (a routine's body, the body of another loop) and as
-// statements of a list: FOR, WHILE and REPEAT with their bodies, made when the body is
-// statements that run straight. The head and the end word are run as the statement list
-// runs them (runFor, runEndFor, ...), with the loop stack as always; the body runs from
-// its steps between them (the turns in plan_runs.cpp, beside the other blocks). So nothing of the loop's rules is written twice: the plan only
-// spares the statement list reading the body's statements and finding their plans.
+// Whole loops as steps of a block (a routine's body, the body of another loop), and once
+// made also as statements of a list: FOR, WHILE and REPEAT with their bodies, made when
+// the body is statements that run straight. The head and the end word are run as the
+// statement list runs them (runFor, runEndFor, ...), with the loop stack as always; the
+// body runs from its steps between them (the turns in plan_runs.cpp, beside the other
+// blocks). So nothing of the loop's rules is written twice: the plan only spares the
+// statement list reading the body's statements and finding their plans.
 //
 // A loop leaves the plan, and the statement list reads on from where the lexer stands,
 // when its head or end word did not leave the lexer where the plan's body begins or ends

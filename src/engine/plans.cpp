@@ -182,9 +182,6 @@ Plan* PlanBook::statementAt(Interpreter& interpreter, const Token& first, const 
     }
     case TokenCode::EndFor: return blocks ? block(interpreter, first, PlanKind::ForBody, at) : nullptr;
     case TokenCode::WhileEnd: return blocks ? block(interpreter, first, PlanKind::WhileBody, at) : nullptr;
-    case TokenCode::For:
-    case TokenCode::While:
-    case TokenCode::Repeat: return blocks ? loopAt(interpreter, first, at) : nullptr;
     case TokenCode::Return: return make(interpreter, first, PlanKind::Return, at);
     case TokenCode::RoutineName: return make(interpreter, first, routineStatementKind(interpreter, first), at);
     default: return nullptr;

@@ -249,8 +249,7 @@ struct KnownSkip {
 constexpr bool beginsPlannedStatement(TokenCode reservedCode) {
   return reservedCode == TokenCode::UnknownIdentifier || reservedCode == TokenCode::If ||
          reservedCode == TokenCode::Return || reservedCode == TokenCode::EndFor ||
-         reservedCode == TokenCode::WhileEnd || reservedCode == TokenCode::For ||
-         reservedCode == TokenCode::While || reservedCode == TokenCode::Repeat;
+         reservedCode == TokenCode::WhileEnd;
 }
 
 inline bool wordsHold(const Plan& plan, std::int16_t level) {
