@@ -281,6 +281,7 @@ constexpr struct {
     {"errors/if_branch_call_runs_off", "the values that variables hold"},
     {"errors/if_branch_function_runs_off", "the values that variables hold"},
     {"errors/if_head_function_runs_off", "the values that variables hold"},
+    {"errors/loop_in_branch_runs_off", "the values that variables hold"},
     {"errors/local_already_defined", "the names that declaration lines run before have declared"},
     {"errors/call_stack", "how deep the calls of a recursion nest"},
     {"limits/deep_recursion", "how deep the calls of a recursion nest"},

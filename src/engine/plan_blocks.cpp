@@ -1,9 +1,9 @@
 // Blocks: plans of statements that hold other statements, made when every statement
 // inside runs straight, that is it neither changes what a word names nor leaves the
 // statement list it is in: an assignment, a FUNCTION's result, a call, an IF block, a
-// RETURN as the last statement of a branch, and (outside an IF's branches) a whole loop
-// (plan_loops.cpp). A block then does what the statement lists of its statements would
-// do, without going back to the list between them:
+// RETURN as the last statement of a branch, and a whole loop (plan_loops.cpp). A block
+// then does what the statement lists of its statements would do, without going back to
+// the list between them:
 //   - an IF block: its head, then the statements of the branch the condition chooses;
 //     the other branch is where a skip would pass over it, and the IF ends behind its
 //     ENDIF as runIf leaves it;
@@ -151,12 +151,12 @@ class BlockMaker {
     }
   }
 
-  // A whole loop as a step; gives the position behind it. A loop leaves the plan where
-  // its head or end word does not go on as planned, so it is a step only where the
-  // statement list takes over from there: not in an IF's branch.
+  // A whole loop as a step; gives the position behind it. Where its head or end word
+  // does not go on as planned, the loop leaves the plan, and the list it stands in (the
+  // body's, or an IF's branch) reads on from there.
   Position loop(const Token& head, const Position& at, std::vector<Plan*>& steps) {
     bool passing = false;
-    Plan* loop = block_.kind == PlanKind::IfBlock ? nullptr : book_.loopAt(interpreter_, head, at, &passing);
+    Plan* loop = book_.loopAt(interpreter_, head, at, &passing);
     if (loop == nullptr) throw CannotPlan{passing};
     steps.push_back(loop);
     take(*loop);
