@@ -10,7 +10,7 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 packages=(cmake g++ clang libclang-rt-14-dev make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
   pkg-config groff-base man-db vim desktop-file-utils libxml2-utils shared-mime-info
-  bash-completion zsh fish dpkg-dev file python3)
+  bash-completion zsh fish dpkg-dev file python3 nlohmann-json3-dev)
 jobs=${TARNWELL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 install_packages() {

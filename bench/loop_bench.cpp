@@ -1,5 +1,6 @@
 // Loop speed: a FOR loop of a million iterations whose body holds a few assignments and
-// an IF (with and without an ELSE), run through the interpreter as a command file's routine. Every iteration
+// an IF (with and without an ELSE), run through the engine as a host calls a command
+// file's routine. Every iteration
 // re-reads the body's lines through the lexer, so this measures the lexer, the
 // dispatcher and the per-iteration work of ENDFOR together.
 
@@ -11,9 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/console.h"
-#include "engine/interpreter.h"
-#include "engine/program_state.h"
+#include "engine/engine.h"
 
 namespace {
 
@@ -59,9 +58,9 @@ void runLoop(benchmark::State& state, std::string_view text) {
   const TemporaryCommandFile commandFile(text);
   tarnwell::SilentConsole console;
   tarnwell::ProgramState program(console);
-  tarnwell::Interpreter interpreter(program);
-  interpreter.loadCommandFile(commandFile.path());
-  for (auto _ : state) interpreter.callRoutine("run");
+  tarnwell::Engine engine(program);
+  engine.loadCommandFile(commandFile.path());
+  for (auto _ : state) engine.callRoutine("run");
   state.counters["iterations/s"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * loopIterations, benchmark::Counter::kIsRate);
 }

@@ -28,8 +28,13 @@ find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  # What the programs link on Debian 12, for a machine without dpkg-dev.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 12)")
+  # What the programs link on Debian 12, for a machine without dpkg-dev. The command-line
+  # program carries the C++ library inside itself (see TARNWELL_STATIC_CXX_RUNTIME), whose
+  # parts call the C library of Debian 12 (2.36); the desktop program links the shared one.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36)")
+  if(TARGET tarnwell-gui OR NOT TARNWELL_STATIC_CXX_RUNTIME)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libgcc-s1 (>= 3.0), libstdc++6 (>= 12)")
+  endif()
   if(TARGET tarnwell-gui)
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4)")
   endif()

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 #include "values/storage.h"
 
 namespace tarnwell {
@@ -31,7 +32,7 @@ void Interpreter::assignVariable() {
   expectToken(TokenCode::Assign, ":=");
   // The value is complete before it is stored, so i := i + 1 works; the variable's
   // storage stays where it is while the value is read.
-  readAndStore(variable.type, variable.storage, {"Char Value Expected"});
+  readAndStore(variable.type, variable.storage, {message::assignedCharExpected});
   if (peekToken() == TokenCode::Semicolon) nextToken();
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/call_arguments.h"
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 #include "engine/reserved_words.h"
 #include "values/text_file.h"
 
@@ -77,7 +78,7 @@ void Interpreter::parseRoutineHeader(Symbol& name) {
       parameter.parameterName.assign(tokenText_);
       expectToken(TokenCode::Colon, ":");
       const ValueType type = typeOfWord(nextToken());
-      if (type == ValueType::NoValue || type == ValueType::Text) reportError("Unknown Type");
+      if (type == ValueType::NoValue || type == ValueType::Text) reportError(message::unknownType);
       parameter.routineName = routine.name;
       parameter.index = static_cast<std::uint8_t>(++count);
       parameter.valueType = toCode(type);
@@ -88,7 +89,7 @@ void Interpreter::parseRoutineHeader(Symbol& name) {
   if (headerWord == TokenCode::Function) {
     expectToken(TokenCode::Colon, ":");
     const ValueType type = typeOfWord(nextToken());
-    if (type == ValueType::NoValue || type == ValueType::Text) reportError("Unknown Type");
+    if (type == ValueType::NoValue || type == ValueType::Text) reportError(message::unknownType);
     routine.resultType = toCode(type);
   }
   if (peekToken() == TokenCode::Semicolon) nextToken();
@@ -143,7 +144,7 @@ void Interpreter::callCommandFileRoutine(Symbol& name, const RoutineRecord& rout
   const std::vector<RoutineParameter>& parameters = parametersOf(name);
   PendingArguments arguments(symbols_);
   for (const RoutineParameter& parameter : parameters) {
-    readAndStore(parameter.type, arguments.add(parameter.type).storage, {"Char value expected"});
+    readAndStore(parameter.type, arguments.add(parameter.type).storage, {message::charValueExpected});
     if (peekToken() == TokenCode::Comma) nextToken();
   }
   if (routine.parameterCount > 0) expectToken(TokenCode::RightParen, ")");
@@ -238,7 +239,7 @@ void Interpreter::readResultValue() {
   const ValueType type = currentFrame_->resultType;
   if (type == ValueType::NoValue || type == ValueType::Text) return;
   ResultSlots& slots = currentFrame_->result;
-  readAndStore(type, slots.slotOf(type), {"Char value expected"});
+  readAndStore(type, slots.slotOf(type), {message::charValueExpected});
   noteResult(slots, type);
 }
 

@@ -3,28 +3,70 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/check_context.h"
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 
 namespace tarnwell {
 
 namespace {
 
+// Whether two paths have the same loops open. Where the stacks come to share their
+// entries the rest is the same: only what the paths changed is compared.
 bool sameLoops(const CheckFlow& a, const CheckFlow& b) {
-  return a.loopsKnown && b.loopsKnown &&
-         std::equal(a.loops.begin(), a.loops.end(), b.loops.begin(), b.loops.end(),
-                    [](const OpenLoop& x, const OpenLoop& y) { return x.kind == y.kind && x.head == y.head; });
+  if (!a.loopsKnown || !b.loopsKnown || a.loops.size() != b.loops.size()) return false;
+  for (auto x = a.loops.begin(), y = b.loops.begin(); x != y; ++x, ++y) {
+    if (x->kind != y->kind || x->head != y->head) return false;
+  }
+  return true;
 }
 
-// What is certainly declared on both paths.
+// The entries of `a` above those it shares with `b`, and those of `b`, the tops first.
+template <typename T>
+void takeUnshared(const SharedStack<T>& a, const SharedStack<T>& b, std::vector<T>& onlyA, std::vector<T>& onlyB) {
+  auto x = a.begin();
+  auto y = b.begin();
+  for (; x.size() > y.size(); ++x) onlyA.push_back(*x);
+  for (; y.size() > x.size(); ++y) onlyB.push_back(*y);
+  for (; x != y; ++x, ++y) {
+    onlyA.push_back(*x);
+    onlyB.push_back(*y);
+  }
+}
+
+// What is certainly declared on both paths: what they share, and what both declared
+// since. A path declares each name once, so what they share holds none of the others.
 void keepDeclaredOnBoth(CheckFlow& flow, const CheckFlow& other) {
-  std::erase_if(flow.declared, [&other](const auto& name) {
-    return std::find(other.declared.begin(), other.declared.end(), name) == other.declared.end();
-  });
+  std::vector<DeclaredName> onlyHere;
+  std::vector<DeclaredName> onlyThere;
+  takeUnshared(flow.declared, other.declared, onlyHere, onlyThere);
+  if (onlyHere.empty()) return;
+  for (std::size_t count = onlyHere.size(); count > 0; --count) flow.declared.pop();
+  const std::set<DeclaredName> there(onlyThere.begin(), onlyThere.end());
+  for (auto name = onlyHere.rbegin(); name != onlyHere.rend(); ++name) {
+    if (there.contains(*name)) flow.declared.push(*name);
+  }
+}
+
+// A CONTINUE on the path of `other` leads to the UNTIL of its loop on this path too.
+void takeContinues(SharedStack<OpenLoop>& loops, const SharedStack<OpenLoop>& other) {
+  std::vector<OpenLoop> here;
+  std::vector<OpenLoop> there;
+  takeUnshared(loops, other, here, there);
+  const auto newlyContinued = [&](std::size_t index) { return there[index].continued && !here[index].continued; };
+  std::size_t index = 0;
+  while (index < here.size() && !newlyContinued(index)) ++index;
+  if (index == here.size()) return;
+  for (std::size_t count = here.size(); count > 0; --count) loops.pop();
+  for (index = here.size(); index-- > 0;) {
+    here[index].continued = here[index].continued || there[index].continued;
+    openLoop(loops, std::move(here[index]));
+  }
 }
 
 bool comesBefore(const ReadPlace& a, const ReadPlace& b) {
@@ -44,10 +86,10 @@ void RoutineChecker::checkIf() {
   // A branch that runs to the end of the file, or an ELSE with no ENDIF behind it,
   // lacks its ENDIF; a branch that has left the routine needs none.
   const auto branchEnded = [&](ListEnd end) {
-    if (flow_.live && end == ListEnd::EndOfFile) return reportStructure(reader_.failure("Endif Expected"));
+    if (flow_.live && end == ListEnd::EndOfFile) return reportStructure(reader_.failure(message::endIfExpected));
     if (flow_.live && reader_.lastCode() == TokenCode::Else &&
         skipOver(reader_, {TokenCode::EndIf}, {TokenCode::If}, {TokenCode::EndIf}) != TokenCode::EndIf) {
-      return reportStructure(reader_.failure("Endif Expected"));
+      return reportStructure(reader_.failure(message::endIfExpected));
     }
     ends.push_back({reader_, flow_});
   };
@@ -107,7 +149,7 @@ RoutineChecker::Selector RoutineChecker::checkSelector() {
       selector.kind = Selector::Kind::String;
       selector.text = checkString().text;
     } else {
-      fail("String/Numeric Expression expected");
+      fail(message::stringOrNumericExpressionExpected);
     }
     if (reader_.peekCode() == TokenCode::Of) reader_.next();
     return selector;
@@ -170,7 +212,7 @@ void RoutineChecker::finishSwitch(std::vector<PathEnd>& ends) {
   if (skipOver(reader_, {TokenCode::EndSwitch}, {TokenCode::Switch}, {TokenCode::EndSwitch}) == TokenCode::EndSwitch) {
     ends.push_back({reader_, flow_});
   } else {
-    reportStructure(reader_.failure("EndSwitch Expected"));
+    reportStructure(reader_.failure(message::endSwitchExpected));
   }
 }
 
@@ -202,10 +244,7 @@ void RoutineChecker::mergePaths(std::vector<PathEnd>& ends) {
   }
   // A CONTINUE on any path leads to the UNTIL of its loop.
   for (const PathEnd& end : ends) {
-    if (!sameLoops(merged, end.flow)) continue;
-    for (std::size_t index = 0; index < merged.loops.size(); ++index) {
-      merged.loops[index].continued = merged.loops[index].continued || end.flow.loops[index].continued;
-    }
+    if (sameLoops(merged, end.flow)) takeContinues(merged.loops, end.flow.loops);
   }
   flow_ = std::move(merged);
 }

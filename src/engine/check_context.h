@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "engine/check_reader.h"
+#include "engine/messages.h"
+#include "engine/shared_stack.h"
 #include "engine/symbols.h"
 #include "engine/system_procedures.h"
 #include "tables/catalogue.h"
@@ -43,6 +45,10 @@ inline constexpr TokenSet statementWords = {
     TokenCode::Case,    TokenCode::EndCase,   TokenCode::Switch,   TokenCode::EndSwitch,
 };
 
+
+// Thrown where the command file nests deeper than the machine stack the check may use
+// lets it follow: the check ends there and says so.
+struct CheckTooDeep {};
 
 // Thrown where the check cannot tell what the run would do: the statement is given up,
 // and nothing is reported for it.
@@ -84,11 +90,12 @@ struct WordMeaning {
 // What the whole check knows and finds.
 class CheckContext {
  public:
-  CheckContext(ScriptText& script, SymbolTable& symbols, std::uint64_t tokenBudget)
-      : script_(script), symbols_(symbols), budget_(tokenBudget) {}
+  CheckContext(ScriptText& script, SymbolTable& symbols, std::uint64_t tokenBudget, std::size_t stackBudget)
+      : script_(script), symbols_(symbols), budget_(tokenBudget), stackBudget_(stackBudget),
+        stackBase_(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0))) {}
 
   ScriptText& script() { return script_; }
-  CheckReader reader() { return CheckReader(script_, budget_); }
+  CheckReader reader() { return CheckReader(script_, budget_, blockEnds_); }
   Symbol& intern(std::string_view name);
 
   // Enters a routine under its name; a later one of the same name replaces it.
@@ -106,6 +113,12 @@ class CheckContext {
   void queue(CheckedRoutine& routine);
   CheckedRoutine* nextQueued();
 
+  // Throws CheckTooDeep once the check has used the machine stack it may use.
+  void checkStack() const {
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    if (stackBase_ - here > stackBudget_) throw CheckTooDeep{};
+  }
+
   void noteProblem(const CheckFailure& problem);
   const std::vector<CheckFailure>& problems() const { return problems_; }
 
@@ -115,12 +128,18 @@ class CheckContext {
   ScriptText& script_;      // the lines of the command file
   SymbolTable& symbols_;    // the names of its words
   CheckBudget budget_;      // the work the check may do
+  BlockEnds blockEnds_;     // where the blocks that skips passed over end
+  std::size_t stackBudget_; // the machine stack the check may use, in bytes
+  std::uintptr_t stackBase_;  // the stack's address where the check began
   std::unordered_map<const Symbol*, CheckedRoutine> routines_;  // PRC as the file leaves it
   std::unordered_map<const Symbol*, std::uint32_t> declaredTypes_;  // by name: a bit per ValueType
   std::deque<CheckedRoutine*> queued_;  // routines whose bodies are still to be checked
   std::vector<CheckFailure> problems_;  // in the order found
   std::unordered_set<std::string> problemKeys_;  // place and message of each, noted once
 };
+
+// A name certainly declared: the name, and whether a GLOBAL block declared it.
+using DeclaredName = std::pair<const Symbol*, bool>;
 
 // A loop that has begun and not yet ended, in the order the check reads the body: the
 // heads and end words of loops are statements of their own, as in the run.
@@ -131,18 +150,22 @@ struct OpenLoop {
   bool canEndByTest = true;            // WHILE, FOR: a test may end it
   bool continued = false;              // REPEAT: a CONTINUE leads to its UNTIL
   std::optional<ReadPlace> exitOfHead; // WHILE, FOR: behind the end word a failing first test skips to
-  std::vector<std::pair<const Symbol*, bool>> declaredAtHead;  // what was certainly declared at the head
+  SharedStack<DeclaredName> declaredAtHead;  // what was certainly declared at the head
+  bool someExitRuns = false;           // behind the end word of this loop or one around it code runs
 };
 
 // What holds on the path the checker is reading.
 struct CheckFlow {
   bool live = true;          // the code read runs on some path
   bool loopsKnown = true;    // the loops below are exactly those of every such path
-  std::vector<OpenLoop> loops;  // the loops of this routine's activation, innermost last
+  SharedStack<OpenLoop> loops;  // the loops of this routine's activation, innermost on top
   // Names certainly declared on every path here: (name, global) for GLOBAL blocks, and
   // the routine's own LOCAL and VAR blocks. A second declaration fails.
-  std::vector<std::pair<const Symbol*, bool>> declared;
+  SharedStack<DeclaredName> declared;
 };
+
+// Opens `loop` on top of `loops`, with what its exit tells of the loops around it.
+void openLoop(SharedStack<OpenLoop>& loops, OpenLoop loop);
 
 // Facts known of a string value: its text when it is made of literals alone, its length
 // when that is known.
@@ -167,8 +190,8 @@ class RoutineChecker {
 
   // --- Expressions (check_expressions.cpp) ---------------------------------------------
   std::optional<Real> checkNumeric();
-  TextFacts checkString(std::string_view whenNoString = "String Expression Expected");
-  void checkPointer(std::string_view whenNoPointer = "Pointer Expression Expected");
+  TextFacts checkString(std::string_view whenNoString = message::stringExpressionExpected);
+  void checkPointer(std::string_view whenNoPointer = message::pointerExpressionExpected);
   std::optional<bool> checkCondition();
   bool startsNumeric();
   bool startsString();
@@ -191,17 +214,8 @@ class RoutineChecker {
     CheckReader reader;  // behind the statement
     CheckFlow flow;      // what holds there
   };
-  // Counts one level of nesting; deeper than the check goes, the statement is given up.
-  class Nesting {
-   public:
-    explicit Nesting(RoutineChecker& checker);
-    ~Nesting() { --checker_.depth_; }
-    Nesting(const Nesting&) = delete;
-    Nesting& operator=(const Nesting&) = delete;
-
-   private:
-    RoutineChecker& checker_;
-  };
+  // One level of nesting: deeper than the machine stack lets the check follow, it ends.
+  void nest() const { context_.checkStack(); }
 
   void checkStatement(const Token& first);
   void checkWordStatement(const Token& first);
@@ -256,7 +270,7 @@ class RoutineChecker {
   // Notes a problem of the structure (an end word missing, a loop unbalanced), unless an
   // earlier problem has left the structure in doubt.
   void reportStructure(const CheckFailure& problem);
-  [[noreturn]] void fail(std::string message) { throw reader_.failure(std::move(message)); }
+  [[noreturn]] void fail(std::string_view message) { throw reader_.failure(message); }
 
   // Expressions.
   std::optional<Real> checkSum();
@@ -282,7 +296,9 @@ class RoutineChecker {
   CheckFlow flow_;             // what holds there
   bool damaged_ = false;       // a problem found earlier leaves the structure in doubt
   bool returns_ = false;       // some path that runs returns to the caller
-  int depth_ = 0;              // statements and expressions nested now
+  // The heads of the loops whose first test may skip their body, by the place behind
+  // the end word the skip found (the line above the column).
+  std::unordered_multimap<std::uint64_t, ReadPlace> loopExits_;
 };
 
 }  // namespace tarnwell

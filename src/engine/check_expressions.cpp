@@ -8,6 +8,7 @@
 
 #include "engine/check_context.h"
 #include "engine/expression_values.h"
+#include "engine/messages.h"
 
 namespace tarnwell {
 
@@ -105,31 +106,31 @@ std::optional<Real> RoutineChecker::checkSignedFactor() {
 // factor = ( sum ) | operand
 std::optional<Real> RoutineChecker::checkFactor() {
   if (reader_.peekCode() != TokenCode::LeftParen) return checkOperand();
-  const Nesting nesting(*this);
+  nest();
   reader_.next();
   const std::optional<Real> value = checkSum();
   reader_.next();
-  if (reader_.lastCode() != TokenCode::RightParen) fail("Expecting \")\" character");
+  if (reader_.lastCode() != TokenCode::RightParen) fail(message::expectingClosingParenthesis);
   return value;
 }
 
 // operand = number | variable | function [( arguments )]
 std::optional<Real> RoutineChecker::checkOperand() {
   const Token* token = reader_.next();
-  const std::string mismatch = "Type Mismatch - " + std::string(reader_.lastText());
+  const std::string mismatch = std::string(message::typeMismatchBeforeToken).append(reader_.lastText());
   if (token == nullptr) fail(mismatch);
   if (token->kind == TokenKind::Fixed) {
     if (token->code != TokenCode::RealLiteral && token->code != TokenCode::IntegerLiteral) fail(mismatch);
-    if (!token->numberConverts) fail("Type Mismatch, expecting numeric value");
+    if (!token->numberConverts) fail(message::typeMismatchExpectingNumeric);
     return token->number;
   }
   const WordMeaning meaning = context_.meaningOf(*token);
   if (meaning.kind == WordMeaning::Kind::Variable) {
-    if (!isNumericType(meaning.type)) fail("Variable Type Mismatch");
+    if (!isNumericType(meaning.type)) fail(message::variableTypeMismatch);
     return std::nullopt;
   }
   if (meaning.kind != WordMeaning::Kind::Routine) fail(mismatch);
-  if (!isNumericType(resultOf(*meaning.routine))) fail("Function Type Mismatch");
+  if (!isNumericType(resultOf(*meaning.routine))) fail(message::functionTypeMismatch);
   checkCall(*meaning.routine);
   return std::nullopt;
 }
@@ -165,13 +166,13 @@ TextFacts RoutineChecker::checkStringTerm(std::string_view whenNoString) {
         return {std::nullopt, 1};
       case ValueType::PChar: return {};
       case ValueType::Char: return {std::nullopt, 1};
-      default: fail("Variable Type Mismatch");
+      default: fail(message::variableTypeMismatch);
     }
   }
   if (meaning.kind != WordMeaning::Kind::Routine) fail(std::string(whenNoString));
   reader_.next();
   const ValueType type = resultOf(*meaning.routine);
-  if (!isStringType(type)) fail("Function Type Mismatch");
+  if (!isStringType(type)) fail(message::functionTypeMismatch);
   checkCall(*meaning.routine);
   return type == ValueType::Char ? TextFacts{std::nullopt, 1} : TextFacts{};
 }
@@ -185,12 +186,12 @@ void RoutineChecker::checkPointer(std::string_view whenNoPointer) {
   const WordMeaning meaning = meaningOfNext();
   if (meaning.kind == WordMeaning::Kind::Variable) {
     reader_.next();
-    if (meaning.type != ValueType::Pointer) fail("Variable Type Mismatch");
+    if (meaning.type != ValueType::Pointer) fail(message::variableTypeMismatch);
     return;
   }
   if (meaning.kind != WordMeaning::Kind::Routine) fail(std::string(whenNoPointer));
   reader_.next();
-  if (resultOf(*meaning.routine) != ValueType::Pointer) fail("Function Type Mismatch");
+  if (resultOf(*meaning.routine) != ValueType::Pointer) fail(message::functionTypeMismatch);
   checkCall(*meaning.routine);
 }
 
@@ -286,7 +287,7 @@ std::optional<bool> RoutineChecker::checkNegation() {
 // primary = ( condition ) | comparison | boolean value
 std::optional<bool> RoutineChecker::checkPrimary() {
   if (reader_.peekCode() != TokenCode::LeftParen) return checkComparison();
-  const Nesting nesting(*this);
+  nest();
   reader_.next();
   const std::optional<bool> value = checkCondition();
   reader_.expect(TokenCode::RightParen, ")");
@@ -299,7 +300,7 @@ std::optional<bool> RoutineChecker::checkComparison() {
     const std::optional<Real> left = checkNumeric();
     reader_.next();
     const TokenCode operation = reader_.lastCode();
-    if (!isComparison(operation)) fail("Operator Expected");
+    if (!isComparison(operation)) fail(message::operatorExpected);
     const std::optional<Real> right = checkNumeric();
     return left && right ? std::optional(compareValues(*left, operation, *right)) : std::nullopt;
   }
@@ -307,14 +308,16 @@ std::optional<bool> RoutineChecker::checkComparison() {
     const std::optional<std::string> left = checkString().text;
     reader_.next();
     const TokenCode operation = reader_.lastCode();
-    if (!isComparison(operation)) fail("Operator Expected");
+    if (!isComparison(operation)) fail(message::operatorExpected);
     const std::optional<std::string> right = checkString().text;
     return left && right ? std::optional(compareValues(*left, operation, *right)) : std::nullopt;
   }
   if (startsPointer()) {
     checkPointer();
     reader_.next();
-    if (reader_.lastCode() != TokenCode::Equal && reader_.lastCode() != TokenCode::NotEqual) fail("Operator expected");
+    if (reader_.lastCode() != TokenCode::Equal && reader_.lastCode() != TokenCode::NotEqual) {
+      fail(message::pointerOperatorExpected);
+    }
     checkPointer();
     return std::nullopt;
   }
@@ -329,12 +332,12 @@ std::optional<bool> RoutineChecker::checkBooleanValue() {
   const WordMeaning meaning =
       token != nullptr && token->kind == TokenKind::Word ? context_.meaningOf(*token) : WordMeaning{};
   if (meaning.kind == WordMeaning::Kind::Routine) {
-    if (resultOf(*meaning.routine) != ValueType::Boolean) fail("Function Type Mismatch");
+    if (resultOf(*meaning.routine) != ValueType::Boolean) fail(message::functionTypeMismatch);
     checkCall(*meaning.routine);
     return std::nullopt;
   }
-  if (meaning.kind != WordMeaning::Kind::Variable) fail("Expecting a boolean expression");
-  if (meaning.type != ValueType::Boolean) fail("Varaible Type Mismatch");
+  if (meaning.kind != WordMeaning::Kind::Variable) fail(message::expectingBooleanExpression);
+  if (meaning.type != ValueType::Boolean) fail(message::varaibleTypeMismatch);
   return std::nullopt;
 }
 
@@ -361,15 +364,15 @@ void RoutineChecker::checkValueOfType(ValueType type, std::string_view wrongChar
 // name [( arguments )]: as many arguments as the routine has parameters, each read by
 // the reader of its type; commas between them may be left out.
 void RoutineChecker::checkCall(CheckedRoutine& routine) {
-  const Nesting nesting(*this);
+  nest();
   if (!context_.prepareHeader(routine, flow_.live)) throw CheckUnsure{};
   if (routine.parameterCount != 0) reader_.expect(TokenCode::LeftParen, "(");
   for (const CheckedRoutine::Parameter& parameter : routine.parameters) {
     if (parameter.byReference) {
       checkReferenceArgument(parameter.type);
     } else {
-      checkValueOfType(parameter.type, "Char value expected", "String Expression Expected",
-                       "Pointer Expression Expected");
+      checkValueOfType(parameter.type, message::charValueExpected, message::stringExpressionExpected,
+                       message::pointerExpressionExpected);
     }
     if (reader_.peekCode() == TokenCode::Comma) reader_.next();
   }
@@ -384,9 +387,9 @@ void RoutineChecker::checkCall(CheckedRoutine& routine) {
 // reported before it is read, another type behind the variable.
 void RoutineChecker::checkReferenceArgument(ValueType type) {
   const WordMeaning meaning = meaningOfNext();
-  if (meaning.kind != WordMeaning::Kind::Variable) fail("Varaible Expected");
+  if (meaning.kind != WordMeaning::Kind::Variable) fail(message::varaibleExpected);
   reader_.next();
-  if (meaning.type != type) fail("Type Mismatch");
+  if (meaning.type != type) fail(message::typeMismatch);
 }
 
 // The arguments of a system procedure, which reads them itself.
@@ -396,24 +399,24 @@ void RoutineChecker::checkSystemProcedure(SystemProcedureForm form) {
   switch (form) {
     case SystemProcedureForm::FileAndName:  // assign ( file [,] name )
       reader_.next();
-      if (!isVariable) fail("File Varaible Expected");
+      if (!isVariable) fail(message::fileVaraibleExpected);
       if (reader_.peekCode() == TokenCode::Comma) reader_.next();
       checkString();
-      if (variable.type != ValueType::Text) fail("File Varaible Expected");
+      if (variable.type != ValueType::Text) fail(message::fileVaraibleExpected);
       return;
     case SystemProcedureForm::FileToOpen:  // reset | rewrite | append ( file )
       reader_.next();
-      if (!isVariable) fail("File Variable Expected");
-      if (variable.type != ValueType::Text) fail("File Varaible Expected");
+      if (!isVariable) fail(message::fileVariableExpected);
+      if (variable.type != ValueType::Text) fail(message::fileVaraibleExpected);
       return;
     case SystemProcedureForm::TextVariable:  // close | eof ( file ): looked at before it is read
-      if (!isVariable || variable.type != ValueType::Text) fail("File Variable Expected");
+      if (!isVariable || variable.type != ValueType::Text) fail(message::fileVariableExpected);
       reader_.next();
       return;
     case SystemProcedureForm::NumberVariable:  // inc | dec ( variable [[,] amount] )
       reader_.next();
-      if (!isVariable) fail("Variable Expected");
-      if (!isNumericType(variable.type)) fail("Type Mismatch");
+      if (!isVariable) fail(message::variableExpected);
+      if (!isNumericType(variable.type)) fail(message::typeMismatch);
       if (reader_.peekCode() == TokenCode::Comma) reader_.next();
       if (startsNumeric()) checkNumeric();
       return;

@@ -10,25 +10,49 @@
 #include "engine/check_context.h"
 #include "engine/interpreter.h"
 #include "engine/loop_stack.h"
+#include "engine/messages.h"
 #include "values/storage.h"
 
 namespace tarnwell {
 
+namespace {
+
+std::uint64_t keyOf(const ReadPlace& place) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(place.line)) << 16) | place.column;
+}
+
+bool comesBefore(const ReadPlace& a, const ReadPlace& b) {
+  return a.line != b.line ? a.line < b.line : a.column < b.column;
+}
+
+}  // namespace
+
 // Whether code that does not run here can lead to code that does: behind the end word of
 // a loop whose head ran, the loop's exit.
 bool RoutineChecker::canBecomeLive() const {
-  return flow_.loopsKnown && std::any_of(flow_.loops.begin(), flow_.loops.end(), [](const OpenLoop& loop) {
-           return loop.liveAtHead && (loop.kind == TokenCode::Repeat ? loop.continued : loop.canEndByTest);
-         });
+  return flow_.loopsKnown && !flow_.loops.empty() && flow_.loops.top().someExitRuns;
+}
+
+void openLoop(SharedStack<OpenLoop>& loops, OpenLoop loop) {
+  const bool exitRuns = loop.liveAtHead && (loop.kind == TokenCode::Repeat ? loop.continued : loop.canEndByTest);
+  loop.someExitRuns = exitRuns || (!loops.empty() && loops.top().someExitRuns);
+  loops.push(std::move(loop));
 }
 
 // A loop whose first test fails goes on behind its end word as the skip found it. When
 // this path comes there with the loop still open, the loops of the two paths differ.
+// Such a place lies behind a WEND or ENDFOR, and the heads of the loops open on a path
+// come in the order of the file, the innermost last.
 void RoutineChecker::noteLoopExitsReached() {
-  for (const OpenLoop& loop : flow_.loops) {
-    if (loop.exitOfHead != reader_.place()) continue;
+  const TokenCode last = reader_.lastCode();
+  if (!flow_.loopsKnown || (last != TokenCode::WhileEnd && last != TokenCode::EndFor)) return;
+  const auto [first, end] = loopExits_.equal_range(keyOf(reader_.place()));
+  for (auto exit = first; exit != end; ++exit) {
+    auto loop = flow_.loops.begin();
+    while (loop != flow_.loops.end() && comesBefore(exit->second, loop->head)) ++loop;
+    if (loop == flow_.loops.end() || loop->head != exit->second || loop->exitOfHead != reader_.place()) continue;
     flow_.loopsKnown = false;
-    flow_.live = flow_.live || (loop.liveAtHead && loop.canEndByTest);
+    flow_.live = flow_.live || (loop->liveAtHead && loop->canEndByTest);
   }
 }
 
@@ -37,7 +61,7 @@ void RoutineChecker::noteLoopExitsReached() {
 // nothing behind the head runs on this path.
 void RoutineChecker::checkLoopRoom() {
   if (!flow_.loopsKnown || flow_.loops.size() < static_cast<std::size_t>(deepestLoopNesting)) return;
-  report(reader_.failure(std::string(loopStackOverflow)));
+  report(reader_.failure(message::loopStackOverflow));
   flow_.live = false;
 }
 
@@ -47,7 +71,7 @@ void RoutineChecker::checkWhile() {
   OpenLoop loop{TokenCode::While, reader_.place(), flow_.live, true, false, {}, flow_.declared};
   const std::optional<bool> condition = checkConditionOfStatement();
   loop.canEndByTest = condition != true;
-  enterLoop(loop, condition != false, condition != true, TokenCode::WhileEnd, "EndWhile (WEND) Expected");
+  enterLoop(loop, condition != false, condition != true, TokenCode::WhileEnd, message::endWhileExpected);
 }
 
 // FOR variable := start TO|DOWNTO limit [STEP step] statements ENDFOR. A head that holds
@@ -63,7 +87,7 @@ void RoutineChecker::checkFor() {
   } catch (const CheckUnsure&) {
     resynchronize();
   }
-  enterLoop(loop, goesOn != false, goesOn != true, TokenCode::EndFor, "EndFor Expected");
+  enterLoop(loop, goesOn != false, goesOn != true, TokenCode::EndFor, message::endForExpected);
 }
 
 // variable := start TO|DOWNTO limit [STEP step]: whether the first test lets the body
@@ -71,8 +95,8 @@ void RoutineChecker::checkFor() {
 // holds it).
 std::optional<bool> RoutineChecker::checkForHead() {
   const WordMeaning control = meaningOfNext();
-  if (control.kind != WordMeaning::Kind::Variable) fail("Variable Expected");
-  if (!isNumericType(control.type)) fail("Type Mismatch");
+  if (control.kind != WordMeaning::Kind::Variable) fail(message::variableExpected);
+  if (!isNumericType(control.type)) fail(message::typeMismatch);
   reader_.next();
   reader_.expect(TokenCode::Assign, ":=");
   const std::optional<Real> start = checkNumeric();
@@ -81,7 +105,7 @@ std::optional<bool> RoutineChecker::checkForHead() {
   switch (reader_.lastCode()) {
     case TokenCode::To: step = Real::fromInteger(1); break;
     case TokenCode::DownTo: step = Real::fromInteger(-1); break;
-    default: fail("To/Downto Expected");
+    default: fail(message::toOrDowntoExpected);
   }
   const std::optional<Real> limit = checkNumeric();
   if (reader_.peekCode() == TokenCode::Step) {
@@ -104,6 +128,7 @@ void RoutineChecker::enterLoop(OpenLoop loop, bool bodyMayRun, bool firstTestMay
     CheckReader skipping = reader_;
     if (skipOver(skipping, {endWord}, {loop.kind}, {endWord}) == endWord) {
       loop.exitOfHead = skipping.place();
+      loopExits_.emplace(keyOf(skipping.place()), loop.head);
     } else {
       reportStructure(skipping.failure(std::string(whenNoEnd)));
     }
@@ -113,13 +138,13 @@ void RoutineChecker::enterLoop(OpenLoop loop, bool bodyMayRun, bool firstTestMay
       return;
     }
   }
-  flow_.loops.push_back(std::move(loop));
+  openLoop(flow_.loops, std::move(loop));
 }
 
 // REPEAT statements UNTIL (condition)
 void RoutineChecker::checkRepeat() {
   checkLoopRoom();
-  flow_.loops.push_back({TokenCode::Repeat, reader_.place(), flow_.live, true, false, {}, flow_.declared});
+  openLoop(flow_.loops, {TokenCode::Repeat, reader_.place(), flow_.live, true, false, {}, flow_.declared});
 }
 
 // UNTIL (condition): reached along the body or from a CONTINUE in it; the statements
@@ -129,8 +154,8 @@ void RoutineChecker::checkUntil() {
     checkConditionOfStatement();
     return;
   }
-  if (flow_.loops.empty() || flow_.loops.back().kind != TokenCode::Repeat) {
-    reportStructure(reader_.failure("Unbalanced loop/call - Last was not Repeat!"));
+  if (flow_.loops.empty() || flow_.loops.top().kind != TokenCode::Repeat) {
+    reportStructure(reader_.failure(message::lastWasNotRepeat));
     flow_.loopsKnown = false;
     const bool live = flow_.live;
     flow_.live = false;
@@ -138,8 +163,8 @@ void RoutineChecker::checkUntil() {
     flow_.live = live;
     return;
   }
-  const OpenLoop loop = flow_.loops.back();
-  flow_.loops.pop_back();
+  const OpenLoop loop = flow_.loops.top();
+  flow_.loops.pop();
   flow_.live = flow_.live || (loop.liveAtHead && loop.continued);
   const std::optional<bool> condition = checkConditionOfStatement();
   flow_.live = flow_.live && condition != false;
@@ -153,9 +178,14 @@ void RoutineChecker::checkContinue() {
     flow_.live = false;
   } else if (flow_.loops.empty()) {
     // The check goes on as if the CONTINUE were not there.
-    reportStructure(reader_.failure("Continue does not recognize loop type"));
+    reportStructure(reader_.failure(message::continueOutsideLoop));
   } else {
-    if (flow_.live) flow_.loops.back().continued = true;
+    if (flow_.live && !flow_.loops.top().continued) {
+      OpenLoop loop = flow_.loops.top();
+      flow_.loops.pop();
+      loop.continued = true;
+      openLoop(flow_.loops, std::move(loop));
+    }
     flow_.live = false;
   }
 }
@@ -164,13 +194,13 @@ void RoutineChecker::checkContinue() {
 // the loop has ended: that runs when the loop's head ran and a test can end it.
 void RoutineChecker::endLoop(TokenCode kind, std::string_view whenOtherKind) {
   if (!flow_.loopsKnown) return;
-  if (flow_.loops.empty() || flow_.loops.back().kind != kind) {
+  if (flow_.loops.empty() || flow_.loops.top().kind != kind) {
     reportStructure(reader_.failure(std::string(whenOtherKind)));
     flow_.loopsKnown = false;
     return;
   }
-  const OpenLoop loop = flow_.loops.back();
-  flow_.loops.pop_back();
+  const OpenLoop loop = flow_.loops.top();
+  flow_.loops.pop();
   if (loop.exitOfHead && *loop.exitOfHead != reader_.place()) flow_.loopsKnown = false;
   flow_.live = loop.liveAtHead && loop.canEndByTest;
   flow_.declared = loop.declaredAtHead;

@@ -6,9 +6,13 @@
 // the stored lines (script_text.h) exactly as the lexer does, but tells nothing of what
 // a word names: that depends on the run, and is the check's own business.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/script_text.h"
 #include "engine/token_code.h"
@@ -52,9 +56,59 @@ class CheckBudget {
   std::uint64_t left_;  // tokens still to be read
 };
 
+// Where a reader stands, with the token it read last.
+struct ReaderState {
+  std::int32_t line = 0;     // the current line
+  std::uint16_t column = 0;  // the column behind the token last read
+  const TokenRun* run = nullptr;  // the tokens being read
+  std::uint32_t index = 0;   // the next token of run
+  TokenCode lastCode = TokenCode::EndOfFile;  // the token last read
+  std::string_view lastText;  // its text
+  const Token* lastToken = nullptr;  // the token last read; null after a jump or at the end
+};
+
+// Where the blocks that skips have passed over end: from behind the word that opens a
+// block (a loop head, IF, CASE, a nested SWITCH) to behind the word that closes it, or
+// to the end of the file. A skip that meets the block again goes straight there, so that
+// nested blocks, each passed over from its own head, cost one reading of the file. And
+// where each skip ended, for every token it passed outside the blocks within: a skip of
+// the same words that begins behind one of them ends there too (the arms of a SWITCH,
+// each passed over to the same ENDSWITCH).
+class BlockEnds {
+ public:
+  // Where the block that `opener` opens, counting `code` words, was seen to end.
+  const ReaderState* find(const Token& opener, TokenCode code) const { return findIn(blocks_, &opener, code); }
+  void note(const Token& opener, TokenCode code, const ReaderState& end) { blocks_.insert_or_assign({&opener, code}, end); }
+  // The number of the skips of these stop words, openers and closers.
+  std::size_t kindOf(TokenSet stop, TokenSet openers, TokenSet closers);
+  // Where a skip of `kind` that begins behind `token` ends.
+  const ReaderState* findSkip(const Token& token, std::size_t kind) const { return findIn(skips_, &token, kind); }
+  void noteSkip(const Token& token, std::size_t kind, const ReaderState& end) { skips_.insert_or_assign({&token, kind}, end); }
+
+ private:
+  template <typename Second>
+  struct KeyHash {
+    std::size_t operator()(const std::pair<const Token*, Second>& key) const {
+      return std::hash<const Token*>{}(key.first) ^ static_cast<std::size_t>(key.second);
+    }
+  };
+  template <typename Second>
+  using EndsBy = std::unordered_map<std::pair<const Token*, Second>, ReaderState, KeyHash<Second>>;
+  template <typename Second>
+  static const ReaderState* findIn(const EndsBy<Second>& ends, const Token* token, Second second) {
+    const auto found = ends.find({token, second});
+    return found == ends.end() ? nullptr : &found->second;
+  }
+
+  EndsBy<TokenCode> blocks_;    // by the opening word and the words counted
+  EndsBy<std::size_t> skips_;   // by the token a skip began behind and its kind
+  std::vector<std::array<TokenSet, 3>> kinds_;  // the stop words, openers and closers of each kind
+};
+
 class CheckReader {
  public:
-  CheckReader(ScriptText& script, CheckBudget& budget) : script_(&script), budget_(&budget) {}
+  CheckReader(ScriptText& script, CheckBudget& budget, BlockEnds& blockEnds)
+      : script_(&script), budget_(&budget), blockEnds_(&blockEnds) {}
 
   // Reading goes on at `column` of `line`, as the lexer's jumpTo.
   void jumpTo(std::int32_t line, std::uint16_t column);
@@ -62,23 +116,23 @@ class CheckReader {
   // token, or a remark that is never closed, throws the failure the lexer reports;
   // reading then goes on behind it.
   const Token* next();
-  // The next token, read by a copy as peekToken reads it (and failing as it does); the
-  // reader stays where it is.
+  // The next token, read as peekToken reads it (and failing as it does); the reader
+  // stays where it is. The token is read once: the next() behind a peek takes it.
   const Token* peek() const;
   // The code of the next token: a word's reserved code (UnknownIdentifier for any other
   // word), EndOfFile at the end. Enough wherever a symbol or a reserved word is asked for.
   TokenCode peekCode() const;
   // The code of the token last read, words by their reserved code; EndOfFile once the
   // end was read.
-  TokenCode lastCode() const { return lastCode_; }
+  TokenCode lastCode() const { return at_.lastCode; }
   // The text of the current token, as the lexer keeps it: the end of the file leaves it.
-  std::string_view lastText() const { return lastText_; }
-  ReadPlace place() const { return {line_, column_}; }
+  std::string_view lastText() const { return at_.lastText; }
+  ReadPlace place() const { return {at_.line, at_.column}; }
   // Whether the next token lies on a later line than the token last read.
   bool nextIsOnLaterLine() const;
   // A failure with `message`, reported here.
-  CheckFailure failure(std::string message) const { return {line_, column_, std::move(message)}; }
-  // Reads the next token and fails with `text` + " Expected!" unless its code is
+  CheckFailure failure(std::string_view message) const { return {at_.line, at_.column, std::string(message)}; }
+  // Reads the next token and fails with `text` + message::expectedAfterToken unless its code is
   // `code`, as expectToken.
   void expect(TokenCode code, std::string_view text);
   // Passes over tokens as skipTokens does, counting `openers` and `closers`; a nested
@@ -86,18 +140,27 @@ class CheckReader {
   TokenCode skip(TokenSet stop, TokenSet openers, TokenSet closers);
 
  private:
+  // A block a skip is passing over: the word that opened it, and whether it is a
+  // nested SWITCH, within which only SWITCH and ENDSWITCH count.
+  struct SkippedBlock {
+    const Token* opener;
+    TokenCode code;
+    bool nestedSwitch;
+  };
+  const Token* read();
   void skipRemarkLines();
   CheckFailure lexicalFailure(std::string message) const;
-  TokenCode skipOnce(TokenSet stop, TokenSet openers, TokenSet closers);
+  TokenCode skipOnce(TokenSet stop, TokenSet openers, TokenSet closers, std::vector<const Token*>& passed);
+  bool passBlockSeenBefore(const Token& opener, TokenCode code);
+  TokenCode endSkipAtEndOfFile(const std::vector<SkippedBlock>& blocks, bool inNestedSwitch);
 
   ScriptText* script_;       // the lines read
   CheckBudget* budget_;      // spent by every token read
-  std::int32_t line_ = 0;    // the current line
-  std::uint16_t column_ = 0; // the column behind the token last read
-  const TokenRun* run_ = nullptr;  // the tokens being read
-  std::uint32_t index_ = 0;  // the next token of run_
-  TokenCode lastCode_ = TokenCode::EndOfFile;  // the token last read
-  std::string_view lastText_;  // its text
+  BlockEnds* blockEnds_;     // where the blocks skips have passed over end
+  ReaderState at_;           // where the reader stands
+  mutable ReaderState ahead_;  // behind the next token, once peeked
+  mutable const Token* aheadToken_ = nullptr;  // the next token, once peeked
+  mutable bool aheadKnown_ = false;  // whether ahead_ and aheadToken_ hold it
 };
 
 }  // namespace tarnwell

@@ -7,29 +7,17 @@
 
 #include "engine/check_context.h"
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 
 namespace tarnwell {
 
 namespace {
-
-// How deep statements and expressions may nest before the check gives up on them.
-constexpr int deepestNesting = 200;
 
 bool isReadableType(ValueType type) {
   return isNumericType(type) || type == ValueType::String || type == ValueType::PChar || type == ValueType::Char;
 }
 
 }  // namespace
-
-// Nesting deeper than the check goes gives up the statement; what it leaves unread may
-// hide end words.
-RoutineChecker::Nesting::Nesting(RoutineChecker& checker) : checker_(checker) {
-  if (checker_.depth_ >= deepestNesting) {
-    checker_.damaged_ = true;
-    throw CheckUnsure{};
-  }
-  ++checker_.depth_;
-}
 
 // A problem ends the run there; the check goes on as if it were mended, which would let
 // the routine return.
@@ -44,7 +32,7 @@ void RoutineChecker::reportStructure(const CheckFailure& problem) {
 }
 
 RoutineChecker::ListEnd RoutineChecker::checkStatements(TokenSet stop) {
-  const Nesting nesting(*this);
+  nest();
   for (;;) {
     if (!flow_.live && !canBecomeLive()) return ListEnd::Over;
     noteLoopExitsReached();
@@ -134,9 +122,9 @@ void RoutineChecker::checkStatement(const Token& first) {
     case TokenCode::Return: return checkReturn();
     case TokenCode::If: return checkIf();
     case TokenCode::While: return checkWhile();
-    case TokenCode::WhileEnd: return endLoop(TokenCode::While, "Unbalanced loop/call - Last was not While!");
+    case TokenCode::WhileEnd: return endLoop(TokenCode::While, message::lastWasNotWhile);
     case TokenCode::For: return checkFor();
-    case TokenCode::EndFor: return endLoop(TokenCode::For, "Unbalanced loop/call - Last was not For!");
+    case TokenCode::EndFor: return endLoop(TokenCode::For, message::lastWasNotFor);
     case TokenCode::Repeat: return checkRepeat();
     case TokenCode::Until: return checkUntil();
     case TokenCode::Continue: return checkContinue();
@@ -181,7 +169,8 @@ void RoutineChecker::checkWordStatement(const Token& first) {
 // variable := value [;]
 void RoutineChecker::checkAssignment(ValueType type) {
   reader_.expect(TokenCode::Assign, ":=");
-  checkValueOfType(type, "Char Value Expected", "String Expression Expected", "Pointer Expression Expected");
+  checkValueOfType(type, message::assignedCharExpected, message::stringExpressionExpected,
+                   message::pointerExpressionExpected);
   if (reader_.peekCode() == TokenCode::Semicolon) reader_.next();
 }
 
@@ -211,7 +200,8 @@ void RoutineChecker::checkReturn() {
 void RoutineChecker::checkResultValue() {
   const ValueType type = routine_.result;
   if (type == ValueType::NoValue || type == ValueType::Text) return;
-  checkValueOfType(type, "Char value expected", "String Expression Expected", "Pointer Expression Expected");
+  checkValueOfType(type, message::charValueExpected, message::stringExpressionExpected,
+                   message::pointerExpressionExpected);
 }
 
 // GLOBAL|LOCAL|VAR { name : type [= value] [;] } ENDVAR. A problem ends the block, which
@@ -239,27 +229,27 @@ void RoutineChecker::checkDeclaration(bool global) {
   const Token* name = reader_.next();
   if (name == nullptr || name->kind != TokenKind::Word || name->symbol->reservedCode != TokenCode::UnknownIdentifier ||
       context_.findRoutine(*name->symbol) != nullptr) {
-    fail("EndVar Expected");
+    fail(message::endVarExpected);
   }
-  const std::pair<const Symbol*, bool> declared{name->symbol, global};
+  const DeclaredName declared{name->symbol, global};
   if (std::find(flow_.declared.begin(), flow_.declared.end(), declared) != flow_.declared.end()) {
-    fail(std::string(name->text) + " Already defined");
+    fail(std::string(name->text).append(message::alreadyDefined));
   }
   reader_.expect(TokenCode::Colon, ":");
   // ARRAY declares nothing; the word is then met as the next name.
   if (reader_.peekCode() == TokenCode::ArrayType) return;
   reader_.next();
   const ValueType type = typeOfWord(reader_.lastCode());
-  if (type == ValueType::NoValue) fail("Unknown Type");
+  if (type == ValueType::NoValue) fail(message::unknownType);
   if (reader_.peekCode() == TokenCode::Equal) {
     reader_.next();
     if (type == ValueType::Text) {
-      checkString("Error in Value");
+      checkString(message::errorInValue);
     } else {
-      checkValueOfType(type, "Character value expected", "Error in Value", "Error in pointer value");
+      checkValueOfType(type, message::initialCharExpected, message::errorInValue, message::errorInPointerValue);
     }
   }
-  flow_.declared.push_back(declared);
+  flow_.declared.push(declared);
 }
 
 // WRITE ( [file ,] argument [: format] {[,] argument [: format]} ) [;] | WRITELN ( ... ) [;] | WRITELN ;
@@ -286,7 +276,7 @@ void RoutineChecker::checkWrite(bool lineEnd) {
       checkFormat();
     } else if (startsArgument()) {
       // A BOOLEAN, POINTER or TEXT variable, or a routine giving neither a number nor a text.
-      fail("String/Numeric Expression expected");
+      fail(message::stringOrNumericExpressionExpected);
     }
     if (reader_.peekCode() == TokenCode::Comma) reader_.next();
   } while (startsArgument());
@@ -307,8 +297,8 @@ void RoutineChecker::checkRead(bool wholeLine) {
     }
     const WordMeaning target = meaningOfNext();
     reader_.next();
-    if (target.kind != WordMeaning::Kind::Variable) fail("Variable Expected");
-    if (!isReadableType(target.type)) fail("Can not read this variable type");
+    if (target.kind != WordMeaning::Kind::Variable) fail(message::variableExpected);
+    if (!isReadableType(target.type)) fail(message::cannotReadVariableType);
   }
   reader_.expect(TokenCode::RightParen, ")");
   if (reader_.peekCode() == TokenCode::Semicolon) reader_.next();

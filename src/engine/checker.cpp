@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
+#include <optional>
 #include <utility>
 
 #include "engine/check_context.h"
 #include "engine/command_file_lines.h"
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 #include "engine/reserved_words.h"
 #include "engine/words.h"
 #include "tables/table_walk.h"
@@ -43,42 +46,60 @@ void enterNatives(CheckContext& context, HostLibrary& host) {
   });
 }
 
+// Where the header on `text` names its routine, with the name as written.
+RoutineHeaderPlace headerPlace(std::string_view text, std::int32_t line, const LineStart& start) {
+  const std::size_t length = start.routineName.size();
+  const auto nameStart = static_cast<std::uint16_t>(start.nameEnd - length);
+  std::string name(text.substr(std::min<std::size_t>(nameStart - 1, text.size()), length));
+  name = name.substr(0, nameWidth);
+  return {std::move(name), start.firstWord, line, nameStart, start.nameEnd, 0};
+}
+
 // The loader's pre-pass: routine headers and end words at the starts of lines, with its
 // two errors. The loader stops at the first; the check goes on as if it had been mended.
-void notePrePass(CheckContext& context, std::vector<std::string>& routines) {
+void notePrePass(CheckContext& context, CommandFileCheck& result) {
   ScriptText& script = context.script();
   std::string open;
   for (std::int32_t line = 1; line <= script.lineCount(); ++line) {
     const LineStart start = readLineStart(script.lineText(line));
     if (start.kind == LineStart::Kind::RoutineEnd) {
-      if (open.empty()) context.noteProblem({line, start.wordEnd, "Routine End, with no routine defined !"});
+      if (open.empty()) context.noteProblem({line, start.wordEnd, std::string(message::routineEndWithoutRoutine)});
+      if (!open.empty()) result.routineHeaders.back().endLine = line;
       open.clear();
     } else if (start.kind == LineStart::Kind::RoutineHeader) {
-      if (!open.empty()) context.noteProblem({line, start.wordEnd, "Can not nest routines !"});
+      if (!open.empty()) context.noteProblem({line, start.wordEnd, std::string(message::nestedRoutine)});
       open = start.routineName.substr(0, nameWidth);
       CheckedRoutine routine;
       routine.name = &context.intern(open);
       routine.parameterCount = -1;
       routine.headerLine = line;
       context.addRoutine(std::move(routine));
+      result.routineHeaders.push_back(headerPlace(script.lineText(line), line, start));
+      std::vector<std::string>& routines = result.routines;
       if (std::find(routines.begin(), routines.end(), open) == routines.end()) routines.push_back(open);
     }
   }
 }
 
-// Notes "name : type" wherever three such tokens follow one another.
+// Notes "name : type" wherever three such tokens follow one another. Fed the reading
+// from the first line, with the line of each token, it also keeps where each name stands
+// and whether a GLOBAL, LOCAL or VAR block or a routine header gives it.
 class DeclarationFinder {
  public:
   explicit DeclarationFinder(CheckContext& context) : context_(context) {}
-  void feed(const Token& token) {
+  void feed(const Token& token, std::int32_t line = 0) {
+    noteBlock(token);
     if (token.kind != TokenKind::Fixed && token.kind != TokenKind::Word) return;
     const ValueType type = typeOfWord(token.kind == TokenKind::Word ? token.symbol->reservedCode : token.code);
     if (type != ValueType::NoValue && name_ != nullptr && colon_ != nullptr && name_->kind == TokenKind::Word &&
         colon_->code == TokenCode::Colon && colon_->kind == TokenKind::Fixed) {
       context_.noteDeclaration(*name_->symbol, type);
+      if (places_ != nullptr && block_) notePlace(type);
     }
     name_ = colon_;
+    nameLine_ = colonLine_;
     colon_ = &token;
+    colonLine_ = line;
   }
   // The tokens read from `position` to the end of its line, at most `most` of them.
   void feed(const Position& position, std::size_t most = ~std::size_t{0}) {
@@ -86,32 +107,71 @@ class DeclarationFinder {
     for (std::size_t index = position.index; index < run.count && most > 0; ++index, --most) feed(run.tokens[index]);
   }
   void restart() { name_ = colon_ = nullptr; }
+  // Keeps the places of the declarations fed from here on in `places`; none to stop.
+  void keepPlaces(std::vector<DeclarationPlace>* places) {
+    places_ = places;
+    block_.reset();
+  }
 
  private:
+  // GLOBAL, LOCAL and VAR open a block up to ENDVAR; a routine header gives parameters
+  // up to its ")" (or the end of the header's line, when it has none).
+  void noteBlock(const Token& token) {
+    if (token.kind == TokenKind::Word) {
+      const TokenCode code = token.symbol->reservedCode;
+      if (code == TokenCode::Global) block_ = DeclarationKind::Global;
+      if (code == TokenCode::LocalWord) block_ = DeclarationKind::Local;
+      if (code == TokenCode::EndVar) block_.reset();
+      if (code == TokenCode::ProcedureWord || code == TokenCode::Function) block_ = DeclarationKind::Parameter;
+      if (code == TokenCode::Begin && block_ == DeclarationKind::Parameter) block_.reset();
+    } else if (token.kind == TokenKind::Fixed && block_ == DeclarationKind::Parameter &&
+               (token.code == TokenCode::RightParen || token.code == TokenCode::Semicolon)) {
+      block_.reset();
+    }
+  }
+  void notePlace(ValueType type) {
+    const auto length = static_cast<std::uint16_t>(name_->text.size());
+    const auto start = static_cast<std::uint16_t>(name_->end > length ? name_->end - length : 1);
+    if (context_.findRoutine(*name_->symbol) != nullptr) return;  // FUNCTION name : type
+    // The name as the line writes it: the token holds it in capitals.
+    const std::string_view line = context_.script().lineText(nameLine_);
+    const std::string_view name = line.substr(std::min<std::size_t>(start - 1u, line.size()), length);
+    places_->push_back({std::string(name), type, *block_, nameLine_, start, name_->end});
+  }
+
   CheckContext& context_;
   const Token* name_ = nullptr;   // the token two before
   const Token* colon_ = nullptr;  // the token before
+  std::int32_t nameLine_ = 0;     // the lines of those two tokens
+  std::int32_t colonLine_ = 0;
+  std::vector<DeclarationPlace>* places_ = nullptr;  // where the places are kept, if anywhere
+  std::optional<DeclarationKind> block_;             // the block or header being read
 };
 
 // The names that declarations and routine headers give, with their types. Where a part
 // of a line is read depends on remarks that span lines, and so on where reading began:
 // the file is read as the lexer reads it from its first line, and every line from its
 // start and from behind its first "}" as well, so that no reading the run may make
-// declares a name the check does not know.
-void noteDeclarations(CheckContext& context) {
+// declares a name the check does not know. This reading is as long as the file whatever
+// its shape, so it is not counted against the budget, which bounds the ways through it.
+void noteDeclarations(CheckContext& context, std::vector<DeclarationPlace>& places) {
   ScriptText& script = context.script();
   DeclarationFinder finder(context);
-  CheckReader reader = context.reader();
+  CheckBudget unbounded(std::numeric_limits<std::uint64_t>::max());
+  BlockEnds noSkips;
+  CheckReader reader(script, unbounded, noSkips);
   reader.jumpTo(1, 1);
+  finder.keepPlaces(&places);
   for (;;) {
     try {
       const Token* token = reader.next();
       if (token == nullptr) break;
-      finder.feed(*token);
+      finder.feed(*token, reader.place().line);
     } catch (const CheckFailure&) {
       finder.restart();
     }
   }
+  finder.keepPlaces(nullptr);
   finder.restart();
   for (std::int32_t line = 1; line <= script.lineCount(); ++line) finder.feed(script.positionAt(line, 1));
   for (std::int32_t line = 1; line <= script.lineCount(); ++line) {
@@ -170,7 +230,7 @@ void CheckContext::readHeader(CheckedRoutine& routine) {
   const auto readType = [&reader] {
     reader.next();
     const ValueType type = typeOfWord(reader.lastCode());
-    if (type == ValueType::NoValue || type == ValueType::Text) throw reader.failure("Unknown Type");
+    if (type == ValueType::NoValue || type == ValueType::Text) throw reader.failure(message::unknownType);
     return type;
   };
   try {
@@ -240,15 +300,15 @@ CommandFileCheck checkCommandText(std::string_view contents, const std::string& 
   std::size_t offset = 0;
   for (std::string_view line; takeLine(contents, offset, line);) script.addLine(line);
   script.setPlaces(std::move(places));
-  CheckContext context(script, symbols, host.tokenBudget);
+  CheckContext context(script, symbols, host.tokenBudget, host.stackBudget);
   enterNatives(context, host.library);
   for (const std::string_view name : host.endingRoutines) {
     if (CheckedRoutine* routine = context.findRoutine(context.intern(upperCase(name)))) routine->endsProgram = true;
   }
   CommandFileCheck result;
-  notePrePass(context, result.routines);
+  notePrePass(context, result);
   try {
-    noteDeclarations(context);
+    noteDeclarations(context, result.declarations);
     // The hooks in the order the host calls them, each with the routines it calls; the
     // hooks behind one that never returns (it always ends in HALT, say) never run.
     for (const std::string_view name : host.entryRoutines) {
@@ -261,6 +321,9 @@ CommandFileCheck checkCommandText(std::string_view contents, const std::string& 
     }
   } catch (const CheckBudget::Spent&) {
     result.complete = false;
+  } catch (const CheckTooDeep&) {
+    result.complete = false;
+    result.tooDeep = true;
   }
   std::vector<CheckFailure> problems = context.problems();
   std::stable_sort(problems.begin(), problems.end(), comesBefore);

@@ -16,6 +16,7 @@
 // run never reaches (an IF branch whose condition is the constant FALSE, statements
 // behind RETURN, routines nobody calls) is not judged.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -26,15 +27,43 @@
 #include "engine/diagnostic.h"
 #include "engine/host_library.h"
 #include "engine/source_map.h"
+#include "values/value_type.h"
 
 namespace tarnwell {
+
+// A routine header at the start of a line, as the loader's pre-pass notes it.
+struct RoutineHeaderPlace {
+  std::string name;              // the name as written, cut to the name width
+  std::string headerWord;        // PROCEDURE, FUNCTION or ROUTINE, in capitals
+  std::int32_t line = 0;         // the header's line
+  std::uint16_t nameStart = 1;   // the 1-based column of the name's first character
+  std::uint16_t nameEnd = 1;     // the column behind the name
+  std::int32_t endLine = 0;      // the line of its end word; 0 when none follows
+};
+
+// What a name that a declaration gives is.
+enum class DeclarationKind { Global, Local, Parameter };
+
+// A name that "name : type" gives in a GLOBAL, LOCAL or VAR block or a routine header,
+// where the file read from its first line holds it.
+struct DeclarationPlace {
+  std::string name;              // as written
+  ValueType type{};              // the declared type
+  DeclarationKind kind{};        // the block or header that gives it
+  std::int32_t line = 0;         // its line
+  std::uint16_t nameStart = 1;   // the 1-based column of the name's first character
+  std::uint16_t nameEnd = 1;     // the column behind the name
+};
 
 // What the check of a command file found.
 struct CommandFileCheck {
   std::vector<ScriptDiagnostic> problems;  // in the order of the file, each once
   std::vector<std::string> routines;       // the command file's routines, in capitals
+  std::vector<RoutineHeaderPlace> routineHeaders;  // every header, in the order of the file
+  std::vector<DeclarationPlace> declarations;      // in the order of the file
   bool readable = true;                    // false when the file could not be read
   bool complete = true;                    // false when the file was too much to check in full
+  bool tooDeep = false;                    // it stopped where the file nests deeper than it can follow
 
   // Whether the command file has a routine of `name` (letters a to z in any case).
   bool hasRoutine(std::string_view name) const;
@@ -48,6 +77,7 @@ struct CheckHost {
   std::span<const std::string_view> entryRoutines;   // the routines the host calls
   std::span<const std::string_view> endingRoutines;  // functions that never return
   std::uint64_t tokenBudget = CheckBudget::standardTokens;  // tokens the check may read in all
+  std::size_t stackBudget = 6u << 20;  // the machine stack the check may use (a main thread's, less a margin)
 };
 
 // Checks the command file at `path` (named so in the problems).

@@ -1,9 +1,13 @@
 #include "engine/command_file_lines.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
+#include <cerrno>
+
+#include "engine/messages.h"
 #include "engine/reserved_words.h"
 #include "engine/words.h"
 
@@ -18,16 +22,25 @@ constexpr CharacterSet headerNameDelimiters("\t (:;");
 
 }  // namespace
 
+// Read with open(2) and read(2), not a file stream: a stream sets up the C++ library's
+// locale on its first use, work that a run that needs no stream would do at start-up.
 bool readCommandFile(const std::string& path, std::string& contents) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return false;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  contents.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  struct stat status {};
+  bool readable = ::fstat(descriptor, &status) == 0 && !S_ISDIR(status.st_mode);
+  contents.clear();
+  std::array<char, 8192> block;
+  for (ssize_t count = 1; readable && count != 0;) {
+    count = ::read(descriptor, block.data(), block.size());
+    if (count > 0) contents.append(block.data(), static_cast<std::size_t>(count));
+    if (count < 0 && errno != EINTR) readable = false;
+  }
+  ::close(descriptor);
+  return readable;
 }
 
-std::string unreadableFileMessage(std::string_view path) { return "Error Reading File : " + std::string(path); }
+std::string unreadableFileMessage(std::string_view path) { return std::string(message::errorReadingFile).append(path); }
 
 bool takeLine(std::string_view contents, std::size_t& offset, std::string_view& line) {
   if (offset >= contents.size() || contents[offset] == endOfFileMark) return false;

@@ -10,6 +10,7 @@
 
 #include "engine/expression_values.h"
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 
 namespace tarnwell {
 
@@ -23,16 +24,18 @@ bool readBooleanValue(Interpreter& interpreter) {
     case TokenCode::True: return true;
     case TokenCode::False: return false;
     case TokenCode::RoutineName:
-      if (interpreter.prepareRoutineResult() != ValueType::Boolean) interpreter.reportError("Function Type Mismatch");
+      if (interpreter.prepareRoutineResult() != ValueType::Boolean) {
+        interpreter.reportError(message::functionTypeMismatch);
+      }
       interpreter.invokeRoutine();
       return interpreter.callArea().results.boolean != 0;
     case TokenCode::LocalVariable:
     case TokenCode::GlobalVariable: {
       const Variable& variable = interpreter.currentVariable();
-      if (variable.type != ValueType::Boolean) interpreter.reportError("Varaible Type Mismatch");
+      if (variable.type != ValueType::Boolean) interpreter.reportError(message::varaibleTypeMismatch);
       return *static_cast<const std::uint8_t*>(variable.storage) != 0;
     }
-    default: interpreter.reportError("Expecting a boolean expression");
+    default: interpreter.reportError(message::expectingBooleanExpression);
   }
 }
 
@@ -49,17 +52,18 @@ bool isPointerComparison(TokenCode token) { return token == TokenCode::Equal || 
 bool readComparison(Interpreter& interpreter) {
   if (interpreter.startsNumeric()) {
     const Real left = interpreter.evalNumeric();
-    const TokenCode operation = readComparisonOperator(interpreter, isComparison, "Operator Expected");
+    const TokenCode operation = readComparisonOperator(interpreter, isComparison, message::operatorExpected);
     return compareValues(left, operation, interpreter.evalNumeric());
   }
   if (interpreter.startsString()) {
     const std::string left = interpreter.evalString();
-    const TokenCode operation = readComparisonOperator(interpreter, isComparison, "Operator Expected");
+    const TokenCode operation = readComparisonOperator(interpreter, isComparison, message::operatorExpected);
     return compareValues(left, operation, interpreter.evalString());
   }
   if (interpreter.startsPointer()) {
     const std::uint64_t left = interpreter.evalPointer();
-    const TokenCode operation = readComparisonOperator(interpreter, isPointerComparison, "Operator expected");
+    const TokenCode operation =
+        readComparisonOperator(interpreter, isPointerComparison, message::pointerOperatorExpected);
     return compareValues(left, operation, interpreter.evalPointer());
   }
   return readBooleanValue(interpreter);

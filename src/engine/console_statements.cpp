@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 #include "values/text_file.h"
 #include "values/storage.h"
 
@@ -106,7 +107,7 @@ void writeArguments(Interpreter& interpreter, OutputTarget& target) {
       target.writeNumber(value, format);
     } else if (interpreter.startsString()) {
       std::string room;
-      const std::string_view text = interpreter.evalStringView(room, "String Expression Expected");
+      const std::string_view text = interpreter.evalStringView(room, message::stringExpressionExpected);
       if (interpreter.peekToken() != TokenCode::Colon) {
         target.writeText(text, format);
       } else {
@@ -118,7 +119,7 @@ void writeArguments(Interpreter& interpreter, OutputTarget& target) {
     } else if (argumentStarts.contains(interpreter.peekToken())) {
       // A BOOLEAN, POINTER or TEXT variable, or a routine giving neither a number nor
       // a string: nothing could read it, and the list would never move on.
-      interpreter.reportError("String/Numeric Expression expected");
+      interpreter.reportError(message::stringOrNumericExpressionExpected);
     }
     if (interpreter.peekToken() == TokenCode::Comma) interpreter.nextToken();
   } while (argumentStarts.contains(interpreter.peekToken()));
@@ -234,10 +235,10 @@ bool isReadable(ValueType type) {
 Variable& readTargetVariable(Interpreter& interpreter) {
   const TokenCode token = interpreter.nextToken();
   if (token != TokenCode::LocalVariable && token != TokenCode::GlobalVariable) {
-    interpreter.reportError("Variable Expected");
+    interpreter.reportError(message::variableExpected);
   }
   Variable& variable = interpreter.currentVariable();
-  if (!isReadable(variable.type)) interpreter.reportError("Can not read this variable type");
+  if (!isReadable(variable.type)) interpreter.reportError(message::cannotReadVariableType);
   return variable;
 }
 

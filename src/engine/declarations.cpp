@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 #include "engine/pending_variable.h"
 #include "values/text_file.h"
 #include "values/storage.h"
@@ -17,27 +18,28 @@ void declareOneVariable(Interpreter& interpreter, std::int16_t level) {
   const TokenCode token = interpreter.nextToken();
   if (token != TokenCode::LocalVariable && token != TokenCode::GlobalVariable &&
       token != TokenCode::UnknownIdentifier) {
-    interpreter.reportError("EndVar Expected");
+    interpreter.reportError(message::endVarExpected);
   }
   Symbol& name = *interpreter.lastToken().symbol;
   if (token != TokenCode::UnknownIdentifier && SymbolTable::findVariable(name, level) != nullptr) {
-    interpreter.reportError(std::string(interpreter.tokenText()) + " Already defined");
+    interpreter.reportError(std::string(interpreter.tokenText()).append(message::alreadyDefined));
   }
   interpreter.expectToken(TokenCode::Colon, ":");
   // ARRAY declares nothing; the word itself is then met as a name and refused.
   if (interpreter.peekToken() == TokenCode::ArrayType) return;
   const ValueType type = typeOfWord(interpreter.nextToken());
-  if (type == ValueType::NoValue) interpreter.reportError("Unknown Type");
+  if (type == ValueType::NoValue) interpreter.reportError(message::unknownType);
   PendingVariable pending(interpreter, type);
   if (interpreter.peekToken() == TokenCode::Equal) {
     interpreter.nextToken();
-    // A reader that finds no value of its kind reports "Error in Value" ("Error in
-    // pointer value" for POINTER); a TEXT variable is bound to the name it is given.
+    // A reader that finds no value of its kind reports message::errorInValue
+    // (errorInPointerValue for POINTER); a TEXT variable is bound to the name it is given.
     void* storage = pending.variable().storage;
     if (type == ValueType::Text) {
-      static_cast<TextFile*>(storage)->assign(interpreter.evalString("Error in Value"));
+      static_cast<TextFile*>(storage)->assign(interpreter.evalString(message::errorInValue));
     } else {
-      interpreter.readAndStore(type, storage, {"Character value expected", "Error in Value", "Error in pointer value"});
+      interpreter.readAndStore(type, storage,
+                               {message::initialCharExpected, message::errorInValue, message::errorInPointerValue});
     }
   }
   pending.bind(name, level);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/messages.h"
+
 namespace tarnwell {
 
 Real remainderOf(Real left, Real right) {
@@ -10,8 +12,8 @@ Real remainderOf(Real left, Real right) {
   const double y = std::trunc(right.toDouble());
   constexpr double lowest = std::numeric_limits<std::int32_t>::min();
   constexpr double highest = std::numeric_limits<std::int32_t>::max();
-  if (x < lowest || x > highest || y < lowest || y > highest) throw RealError("Integer overflow");
-  if (y == 0) throw RealError("Division by zero");
+  if (x < lowest || x > highest || y < lowest || y > highest) throw RealError(message::integerOverflow);
+  if (y == 0) throw RealError(message::divisionByZero);
   const auto a = static_cast<std::int64_t>(x);
   const auto b = static_cast<std::int64_t>(y);
   return Real::fromInteger(a % b);

@@ -1,16 +1,46 @@
 #pragma once
 
+// How a host adds its native functions to the engines it creates, without seeing the
+// interpreter: it is handed a registry that enters them.
+
+#include <span>
+#include <string_view>
+
+#include "values/native_call.h"
+
 namespace tarnwell {
 
 class Interpreter;
 
-// What a host adds to every interpreter it creates: its native functions, registered
-// after the built-in functions and system procedures, each bound to the host object it
-// works on.
+// Where a host enters its native functions: the routine table of the interpreter being
+// made, seen only through the registration of natives (values/native_call.h).
+class NativeRegistry {
+ public:
+  explicit NativeRegistry(Interpreter& interpreter) : interpreter_(interpreter) {}
+
+  // Enters a table of native functions, each bound to `context`, after the built-in
+  // functions and system procedures.
+  template <class Context>
+  void registerNatives(std::span<const NativeFunction<Context>> functions, Context& context) {
+    for (const NativeFunction<Context>& function : functions) {
+      registerNative(function.name, function.resultType, NativeEntry::bind(function.handler, context),
+                     function.parameters);
+    }
+  }
+
+ private:
+  void registerNative(std::string_view name, ValueType resultType, const NativeEntry& entry,
+                      std::span<const NativeParameter> parameters);
+
+  Interpreter& interpreter_;  // the interpreter whose tables receive the natives
+};
+
+// What a host adds to every interpreter it creates: its native functions, each bound to
+// the host object it works on.
 class HostLibrary {
  public:
   virtual ~HostLibrary() = default;
-  virtual void registerFunctions(Interpreter& interpreter) = 0;
+  virtual void registerFunctions(NativeRegistry& natives) = 0;
 };
 
 }  // namespace tarnwell

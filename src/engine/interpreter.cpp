@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/messages.h"
 #include "engine/reserved_words.h"
 #include "engine/words.h"
 #include "values/text_file.h"
@@ -49,7 +50,8 @@ Interpreter::Interpreter(ProgramState& program) : program_(program), deepestNest
 }
 
 Interpreter::Interpreter(ProgramState& program, HostLibrary& host) : Interpreter(program) {
-  host.registerFunctions(*this);
+  NativeRegistry natives(*this);
+  host.registerFunctions(natives);
 }
 
 Interpreter::Interpreter(ProgramState& program, HostLibrary& host, const std::string& path)
@@ -82,25 +84,25 @@ void Interpreter::closeTextVariable(Variable& variable) {
   if (file.state() == TextFile::State::Writing && file.close() != 0) noteUnwrittenFile(file.name());
 }
 
+// The one way a script error ends the run: the report, then ProgramExit, which nothing
+// in the engine catches; no code of the interpreter runs after it, so nothing tests
+// whether an error was reported.
 void Interpreter::reportError(std::string_view message, std::string_view diagnosticMessage) {
-  if (!errorFlag_) {
-    errorFlag_ = true;
-    // A command file put together from pieces names the line within its piece.
-    const SourcePlace place = placeOfReport();
-    std::string report = "Interpreter Error on line " + std::to_string(place.line) + " offset " +
-                         std::to_string(place.column) + "\nError recieved : ";
-    report.append(message);
-    report += '\n';
-    // The engine's own report is written even while an I/O error code is pending.
-    program_.console.write(report);
-    program_.console.flush();
-    if (program_.diagnostics != nullptr) {
-      program_.diagnostics->showDiagnostic(
-          diagnosticAt(script_, commandFilePath_, lineNumber_, column_,
-                       std::string(diagnosticMessage.empty() ? message : diagnosticMessage)));
-    }
+  // A command file put together from pieces names the line within its piece.
+  const SourcePlace place = placeOfReport();
+  std::string report(message::reportLine);
+  report.append(std::to_string(place.line)).append(message::reportOffset);
+  report.append(std::to_string(place.column)).append(message::reportReceived);
+  report.append(message);
+  report += '\n';
+  // The engine's own report is written even while an I/O error code is pending.
+  program_.console.write(report);
+  program_.console.flush();
+  if (program_.diagnostics != nullptr) {
+    program_.diagnostics->showDiagnostic(
+        diagnosticAt(script_, commandFilePath_, lineNumber_, column_,
+                     std::string(diagnosticMessage.empty() ? message : diagnosticMessage)));
   }
-  tokenCode_ = TokenCode::ErrorToken;
   throw ProgramExit(ExitCode::ScriptError);
 }
 
@@ -116,18 +118,17 @@ void Interpreter::writeConsole(std::string_view text) {
   if (program_.pendingIoError == 0) program_.console.write(text);
 }
 
-void Interpreter::reportStackOverflow() { reportError("Call stack overflow"); }
+void Interpreter::reportStackOverflow() { reportError(message::callStackOverflow); }
 
 // CALL name: the outermost activation of a run, started by the host.
 void Interpreter::callRoutine(std::string_view name) {
-  errorFlag_ = false;
   const std::string upper = upperCase(name);
   Symbol& symbol = symbols_.intern(upper, reservedWordCode);
   const RoutineRecord* routine = routines_.findByName(upper) ? routineOf(symbol) : nullptr;
   if (routine == nullptr || routine->kind != RoutineKind::CommandFile) {
-    std::string message = "Procedure ";
-    message.append(name);
-    reportError(message + " not defined.");
+    std::string text(message::procedureBeforeName);
+    text.append(name).append(message::notDefinedAfterName);
+    reportError(text);
   }
   scopeLevel_ = 0;
   loopCounter_ = 0;
@@ -136,6 +137,7 @@ void Interpreter::callRoutine(std::string_view name) {
   jumpTo(routine->line, routine->column);
   if (routine->parameterCount == -1) parseRoutineHeader(symbol);
   jumpTo(routineOf(symbol)->line, routineOf(symbol)->column);
+  if (program_.tracer != nullptr) traceHook(routineOf(symbol)->line);
   runStatements({});
   // A routine without its end word ends at the end of the file with its activations
   // still open: close them so that the next hook starts clean.

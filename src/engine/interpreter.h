@@ -20,8 +20,10 @@
 #include "engine/command_file_lines.h"
 #include "engine/host_library.h"
 #include "engine/loop_stack.h"
+#include "engine/messages.h"
 #include "engine/plans.h"
 #include "engine/program_state.h"
+#include "engine/reserved_words.h"
 #include "engine/script_text.h"
 #include "engine/symbols.h"
 #include "engine/token_code.h"
@@ -44,16 +46,12 @@ struct SavedPosition {
 // declarations, arguments and results.
 struct StoreMessages {
   std::string_view wrongCharLength;                            // a CHAR given another length
-  std::string_view noString = "String Expression Expected";    // no string term follows
-  std::string_view noPointer = "Pointer Expression Expected";  // no pointer follows
+  std::string_view noString = message::stringExpressionExpected;    // no string term follows
+  std::string_view noPointer = message::pointerExpressionExpected;  // no pointer follows
 };
 
 // Whether WRITE ends its output with a line end (WRITELN) or not.
 enum class LineEnd : bool { No = false, Yes = true };
-
-// The ValueType a type word stands for (INTEGER, STRING, TEXT ...); NoValue for any
-// other token.
-ValueType typeOfWord(TokenCode word);
 
 // Nothing derives from the interpreter, so its operations are not virtual.
 class Interpreter {
@@ -67,6 +65,8 @@ class Interpreter {
   ~Interpreter();
   Interpreter(const Interpreter&) = delete;
   Interpreter& operator=(const Interpreter&) = delete;
+  // The host's functions are entered through it, by registerNative.
+  friend class NativeRegistry;
 
   void registerSystemProcedures();
   // Writes the two report lines to the console and ends the program with exit code 100.
@@ -91,15 +91,15 @@ class Interpreter {
   // A word that names a variable or routine makes it current, as nextToken does.
   TokenCode peekToken() {
     // A fixed token further on this line is the common case, and needs no reading.
-    if (!errorFlag_ && index_ < run_->count && run_->tokens[index_].kind == TokenKind::Fixed) {
+    if (index_ < run_->count && run_->tokens[index_].kind == TokenKind::Fixed) {
       return run_->tokens[index_].code;
     }
     return peekTokenSlowly();
   }
-  // Reads the next token; reports `text` + " Expected!" unless its code is `code`.
+  // Reads the next token; reports `text` + message::expectedAfterToken unless its code is `code`.
   void expectToken(TokenCode code, std::string_view text) {
     // The expected fixed token further on this line is read as readToken reads it.
-    if (!errorFlag_ && index_ < run_->count) {
+    if (index_ < run_->count) {
       const Token& token = run_->tokens[index_];
       if (token.kind == TokenKind::Fixed && token.code == code) {
         ++index_;
@@ -131,9 +131,9 @@ class Interpreter {
   }
   // The reading position now, for a later jumpTo.
   Position position() const { return {lineNumber_, column_, run_, index_}; }
-  // Whether the reading position is `place`, with no error reported since.
+  // Whether the reading position is `place`.
   bool standsAt(const Position& place) const {
-    return !errorFlag_ && run_ == place.run && index_ == place.index && lineNumber_ == place.line;
+    return run_ == place.run && index_ == place.index && lineNumber_ == place.line;
   }
   TokenCode tokenCode() const { return tokenCode_; }
   std::string_view tokenText() const { return tokenText_; }
@@ -179,18 +179,22 @@ class Interpreter {
   }
 
   // --- Statements (statements.cpp) -------------------------------------------------------
-  // Executes statements until one begins with a token of `stop` (or EndOfFile,
-  // ErrorToken), or the routine activation the list belongs to has ended.
+  // Executes statements until one begins with a token of `stop` (or EndOfFile), or the
+  // routine activation the list belongs to has ended.
   void runStatements(TokenSet stop);
   // Takes one statement from the budget (ProgramState::statementBudget); an exhausted
   // budget ends the run as HALT does. Each statement of a statement list counts, also the
   // word that ends the list (ELSE, ENDIF, the routine's end) and each run of a loop's end
   // word, and a plan counts the statements it runs as the lists would: so nothing that
   // repeats escapes the budget, and a run ends at the same statement by reading alone.
+  // A trace of the run keeps the budget at 0, and so costs no test of its own.
   void countStatement() {
-    if (program_.statementBudget == 0) endForBudget();
+    if (program_.statementBudget == 0) budgetAtZero();
     --program_.statementBudget;
   }
+  // The budget's test has found 0: the run ends, or a trace tells the statement about to
+  // start and takes it from the budget it holds (statement_trace.cpp).
+  [[gnu::cold]] void budgetAtZero();
   // The branches of an IF whose head has been read: the one `condition` chooses runs,
   // the other is passed over, and the ENDIF ends the IF.
   void runIfBranches(bool condition);
@@ -205,11 +209,11 @@ class Interpreter {
   const Token* nextTokenAhead() {
     return index_ < run_->count ? &run_->tokens[index_] : nextTokenOnLaterLine();
   }
-  // Whether an error has been reported: from then on every token read is ErrorToken.
-  bool errorReported() const { return errorFlag_; }
   // The next token as nextTokenAhead finds it, and in `place` the position it is read
   // from (its line, run and index).
   const Token* nextTokenAhead(Position& place);
+  // As nextTokenAhead, from `place` on rather than from the reading position.
+  const Token* tokenFrom(Position& place);
   // Stands behind `last`, as though the tokens from the reading position up to `at` had
   // been read, `last` the final one: only for tokens whose reading changes nothing else
   // (fixed tokens and reserved words, on lines without a remark that runs on).
@@ -308,7 +312,7 @@ class Interpreter {
   }
   void runReturn();
   void assignFunctionResult();
-  // Reports "Call stack overflow" when nesting has used up the stack budget.
+  // Reports message::callStackOverflow when nesting has used up the stack budget.
   void checkStack() {
     if (stackExhausted()) reportStackOverflow();
   }
@@ -395,6 +399,10 @@ class Interpreter {
   TokenCode classify(Symbol& symbol);
   void skipRemarkLines();
   void enterLine(std::int32_t line, std::uint16_t column);
+  // Trace (statement_trace.cpp): tells `line` of the command file as the place of a
+  // statement; a hook called by the host is told by its header's line.
+  void traceLine(std::int32_t line);
+  void traceHook(std::int32_t bodyLine);
 
   std::int32_t lineNumber_ = 0;      // the current line; while loading, lines read
   std::uint16_t column_ = 0;         // 1-based index of the next character to read
@@ -424,7 +432,6 @@ class Interpreter {
   SymbolTable symbols_;              // every name and the variables bound to it
   PlanBook plans_{scopeLevel_, currentFrame_};  // the plans, by the token they begin at
   ScriptText script_{symbols_};      // the stored lines and their tokens
-  bool errorFlag_ = false;           // set once an error has been reported
   std::string commandFilePath_;      // the command file loaded, as the host named it
 
   ProgramState& program_;            // what exists once for the whole program

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 
 namespace tarnwell {
 
@@ -14,10 +15,7 @@ void Interpreter::jumpTo(std::int32_t line, std::uint16_t column) { jumpTo(scrip
 
 void Interpreter::enterLine(std::int32_t line, std::uint16_t column) { jumpTo(script_.positionAt(line, column)); }
 
-TokenCode Interpreter::nextToken() {
-  if (errorFlag_) return tokenCode_ = TokenCode::ErrorToken;
-  return readToken(tokenCode_, tokenText_);
-}
+TokenCode Interpreter::nextToken() { return readToken(tokenCode_, tokenText_); }
 
 const Token* Interpreter::nextTokenOnLaterLine() {
   Position place;
@@ -26,6 +24,10 @@ const Token* Interpreter::nextTokenOnLaterLine() {
 
 const Token* Interpreter::nextTokenAhead(Position& place) {
   place = position();
+  return tokenFrom(place);
+}
+
+const Token* Interpreter::tokenFrom(Position& place) {
   for (; place.index >= place.run->count && place.line < lineCount_; ++place.line) {
     place.run = &script_.runAfter(*place.run, place.line);
     place.index = 0;
@@ -34,7 +36,6 @@ const Token* Interpreter::nextTokenAhead(Position& place) {
 }
 
 TokenCode Interpreter::peekTokenSlowly() {
-  if (errorFlag_) return TokenCode::ErrorToken;
   // The next token is looked at where it lies, on this line or the first of the lines
   // after it that has a token.
   if (const Token* token = nextTokenAhead(); token != nullptr) {
@@ -49,11 +50,13 @@ TokenCode Interpreter::peekTokenSlowly() {
   return code;
 }
 
-void Interpreter::reportExpected(std::string_view text) { reportError(std::string(text) + " Expected!"); }
+void Interpreter::reportExpected(std::string_view text) {
+  reportError(std::string(text).append(message::expectedAfterToken));
+}
 
 void Interpreter::pushPosition() { positionStack_.push_back({position(), tokenCode_, tokenText_, scopeLevel_}); }
 
-void Interpreter::reportUnbalancedPop() { reportError("Internal : Unbalanced Push/Pop Pos"); }
+void Interpreter::reportUnbalancedPop() { reportError(message::unbalancedPushPop); }
 
 // Reads one token from the reading position into `code` and `text`.
 TokenCode Interpreter::readToken(TokenCode& code, std::string_view& text) {
@@ -94,7 +97,7 @@ void Interpreter::skipRemarkLines() {
   for (;;) {
     if (lineNumber_ >= lineCount_) {
       column_ = static_cast<std::uint16_t>(script_.lineText(lineNumber_).size() + 1);
-      reportError("Remark not closed before EOF");
+      reportError(message::remarkNotClosed);
     }
     ++lineNumber_;
     const std::size_t close = script_.firstRemarkEnd(lineNumber_);

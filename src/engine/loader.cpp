@@ -4,6 +4,7 @@
 
 #include "engine/command_file_lines.h"
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 #include "values/quoted_name.h"
 
 namespace tarnwell {
@@ -30,7 +31,6 @@ void Interpreter::loadCommandFile(const std::string& path) {
 
 void Interpreter::loadCommandText(const std::optional<std::string>& contents, const std::string& name,
                                   SourceMap places) {
-  errorFlag_ = false;
   commandFilePath_ = name;
   openRoutineName_.assign("");
   clearScript();
@@ -81,10 +81,10 @@ void Interpreter::checkLabel(const LineStart& start) {
 void Interpreter::checkRoutineHeader(const LineStart& start) {
   column_ = start.wordEnd;
   if (start.kind == LineStart::Kind::RoutineEnd) {
-    if (openRoutineName_.empty()) reportError("Routine End, with no routine defined !");
+    if (openRoutineName_.empty()) reportError(message::routineEndWithoutRoutine);
     openRoutineName_.assign("");
   } else if (start.kind == LineStart::Kind::RoutineHeader) {
-    if (!openRoutineName_.empty()) reportError("Can not nest routines !");
+    if (!openRoutineName_.empty()) reportError(message::nestedRoutine);
     column_ = start.nameEnd;
     const std::string& name = start.routineName;
     RoutineRecord& routine = routines_.current();

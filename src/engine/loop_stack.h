@@ -17,9 +17,8 @@
 namespace tarnwell {
 
 // The most loops that may be active at once: as many as the 16-bit loop counter
-// counts. A loop begun beyond them is reported as "Loop stack overflow".
+// counts. A loop begun beyond them is reported as message::loopStackOverflow.
 inline constexpr std::int16_t deepestLoopNesting = std::numeric_limits<std::int16_t>::max();
-inline constexpr std::string_view loopStackOverflow = "Loop stack overflow";
 
 struct Symbol;
 struct Variable;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 #include "values/storage.h"
 
 namespace tarnwell {
@@ -46,7 +47,7 @@ ActiveLoop loopOfKind(TokenCode kind, const Position& start) {
 
 // A loop head is reported at its word when the loop stack is full.
 void checkLoopRoom(Interpreter& interpreter) {
-  if (interpreter.loopCounter() >= deepestLoopNesting) interpreter.reportError(loopStackOverflow);
+  if (interpreter.loopCounter() >= deepestLoopNesting) interpreter.reportError(message::loopStackOverflow);
 }
 
 // The key of a loop that begins now: the loop counter, counted on.
@@ -93,7 +94,7 @@ void leaveLoop(Interpreter& interpreter, std::int16_t key, const ActiveLoop& loo
 // The WHILE test: a true condition lets the body follow, a false one leaves the loop.
 void testWhile(Interpreter& interpreter, std::int16_t key, const ActiveLoop& loop) {
   if (interpreter.readCondition()) return;
-  leaveLoop(interpreter, key, loop, TokenCode::WhileEnd, "EndWhile (WEND) Expected");
+  leaveLoop(interpreter, key, loop, TokenCode::WhileEnd, message::endWhileExpected);
 }
 
 // The FOR loop's control variable: the one of its name and level, which stays the
@@ -102,7 +103,7 @@ Variable& findControlVariable(Interpreter& interpreter, const ActiveLoop& loop) 
   Variable* variable = loop.controlVariable;
   if (variable == nullptr) variable = SymbolTable::findVariable(*loop.control, loop.controlLevel);
   // This only guards against reading storage that is not a number.
-  if (variable == nullptr || !isNumericType(variable->type)) interpreter.reportError("Type Mismatch");
+  if (variable == nullptr || !isNumericType(variable->type)) interpreter.reportError(message::typeMismatch);
   return *variable;
 }
 
@@ -111,7 +112,7 @@ Variable& findControlVariable(Interpreter& interpreter, const ActiveLoop& loop) 
 void testForValue(Interpreter& interpreter, std::int16_t key, const ActiveLoop& loop, Real value) {
   const bool goesOn = loop.step > Real{} ? value <= loop.limit : value >= loop.limit;
   if (goesOn) return;
-  leaveLoop(interpreter, key, loop, TokenCode::EndFor, "EndFor Expected");
+  leaveLoop(interpreter, key, loop, TokenCode::EndFor, message::endForExpected);
 }
 
 void testFor(Interpreter& interpreter, std::int16_t key, const ActiveLoop& loop) {
@@ -154,9 +155,9 @@ void iterateFor(Interpreter& interpreter, std::int16_t key, const ActiveLoop& lo
 void readControlVariable(Interpreter& interpreter, ActiveLoop& loop) {
   const TokenCode next = interpreter.peekToken();
   if (next != TokenCode::LocalVariable && next != TokenCode::GlobalVariable) {
-    interpreter.reportError("Variable Expected");
+    interpreter.reportError(message::variableExpected);
   }
-  if (!isNumericType(interpreter.currentVariable().type)) interpreter.reportError("Type Mismatch");
+  if (!isNumericType(interpreter.currentVariable().type)) interpreter.reportError(message::typeMismatch);
   interpreter.nextToken();
   loop.control = interpreter.currentVariable().symbol;
   loop.controlLevel = next == TokenCode::LocalVariable ? interpreter.scopeLevel() : std::int16_t{-1};
@@ -167,7 +168,7 @@ void readDirectionAndLimit(Interpreter& interpreter, ActiveLoop& loop) {
   switch (interpreter.nextToken()) {
     case TokenCode::To: loop.step = Real::fromInteger(1); break;
     case TokenCode::DownTo: loop.step = Real::fromInteger(-1); break;
-    default: interpreter.reportError("To/Downto Expected");
+    default: interpreter.reportError(message::toOrDowntoExpected);
   }
   loop.limit = interpreter.evalNumeric();
   if (interpreter.peekToken() == TokenCode::Step) {
@@ -191,7 +192,7 @@ void Interpreter::runWhile() {
 
 // WEND|ENDWHILE: back to the condition of the innermost WHILE.
 void Interpreter::runWhileEnd() {
-  const ActiveLoop loop = loopOfEndWord(*this, TokenCode::While, "Unbalanced loop/call - Last was not While!");
+  const ActiveLoop loop = loopOfEndWord(*this, TokenCode::While, message::lastWasNotWhile);
   const std::int16_t key = loopCounter_;
   jumpTo(loop.start);
   testWhile(*this, key, loop);
@@ -218,7 +219,7 @@ void Interpreter::runFor() {
 void Interpreter::runEndFor() {
   // Counting on and testing read no expression, so no loop begins meanwhile: the entry
   // stays where it is.
-  const ActiveLoop& loop = loopOfEndWord(*this, TokenCode::For, "Unbalanced loop/call - Last was not For!");
+  const ActiveLoop& loop = loopOfEndWord(*this, TokenCode::For, message::lastWasNotFor);
   iterateFor(*this, loopCounter_, loop);
 }
 
@@ -231,7 +232,7 @@ void Interpreter::runRepeat() {
 
 // UNTIL (condition): a true condition ends the innermost REPEAT.
 void Interpreter::runUntil() {
-  const ActiveLoop& loop = findInnermostLoopOfKind(*this, TokenCode::Repeat, "Unbalanced loop/call - Last was not Repeat!");
+  const ActiveLoop& loop = findInnermostLoopOfKind(*this, TokenCode::Repeat, message::lastWasNotRepeat);
   const std::int16_t key = loopCounter_;
   const Position start = loop.start;
   if (readCondition()) {
@@ -244,7 +245,7 @@ void Interpreter::runUntil() {
 // CONTINUE: the next iteration of the innermost loop.
 void Interpreter::runContinue() {
   const ActiveLoop* innermost = findInnermostLoop(*this);
-  if (innermost == nullptr) reportError("Continue does not recognize loop type");
+  if (innermost == nullptr) reportError(message::continueOutsideLoop);
   const ActiveLoop loop = *innermost;
   const std::int16_t key = loopCounter_;
   switch (loop.kind) {
@@ -257,7 +258,7 @@ void Interpreter::runContinue() {
       skipTokens({TokenCode::Until}, {TokenCode::Repeat}, {TokenCode::Until});
       runUntil();
       break;
-    default: reportError("Continue does not recognize loop type");
+    default: reportError(message::continueOutsideLoop);
   }
   // CONTINUE inside an IF branch or a SWITCH arm of the body: those lists end here,
   // and the loop reads on in its own list (they would otherwise pile up, one for

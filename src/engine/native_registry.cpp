@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 #include "engine/words.h"
 #include "values/storage.h"
 
@@ -78,10 +79,10 @@ void Interpreter::registerNative(std::string_view name, ValueType resultType, co
 // another type than the parameter's is refused behind it.
 void* Interpreter::readReferenceArgument(ValueType type) {
   const TokenCode token = peekToken();
-  if (token != TokenCode::LocalVariable && token != TokenCode::GlobalVariable) reportError("Varaible Expected");
+  if (token != TokenCode::LocalVariable && token != TokenCode::GlobalVariable) reportError(message::varaibleExpected);
   nextToken();
   const Variable& variable = currentVariable();
-  if (variable.type != type) reportError("Type Mismatch");
+  if (variable.type != type) reportError(message::typeMismatch);
   return variable.storage;
 }
 
@@ -102,7 +103,7 @@ void Interpreter::callNative(Symbol& name, const RoutineRecord& routine) {
       block.entries[index] = readReferenceArgument(type);
     } else {
       void* storage = type == ValueType::PChar ? &active.makePChar(index) : block.values[index].roomFor(type);
-      readAndStore(type, storage, {"Char value expected"});
+      readAndStore(type, storage, {message::charValueExpected});
       block.entries[index] = storage;
     }
     if (peekToken() == TokenCode::Comma) nextToken();
@@ -115,7 +116,7 @@ void Interpreter::callNative(Symbol& name, const RoutineRecord& routine) {
   } catch (const RealError& error) {
     reportError(error.what());
   }
-  if (!call.succeeded()) reportError("Function Execution Failed");
+  if (!call.succeeded()) reportError(message::functionExecutionFailed);
 }
 
 }  // namespace tarnwell

@@ -12,6 +12,7 @@
 
 #include "engine/expression_values.h"
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 #include "values/storage.h"
 
 namespace tarnwell {
@@ -23,7 +24,7 @@ Real readSum(Interpreter& interpreter);
 // A call of a function with a numeric result, its value taken from the result slot.
 Real readFunctionNumber(Interpreter& interpreter) {
   const ValueType resultType = interpreter.prepareRoutineResult();
-  if (!isNumericType(resultType)) interpreter.reportError("Function Type Mismatch");
+  if (!isNumericType(resultType)) interpreter.reportError(message::functionTypeMismatch);
   interpreter.invokeRoutine();
   return numberInSlot(interpreter.callArea().results, resultType);
 }
@@ -41,17 +42,17 @@ Real readOperand(Interpreter& interpreter) {
     case TokenCode::RealLiteral:
     case TokenCode::IntegerLiteral: {
       const Token& literal = interpreter.lastToken();
-      if (!literal.numberConverts) interpreter.reportError("Type Mismatch, expecting numeric value");
+      if (!literal.numberConverts) interpreter.reportError(message::typeMismatchExpectingNumeric);
       return literal.number;
     }
     case TokenCode::LocalVariable:
     case TokenCode::GlobalVariable: {
       const Variable& variable = interpreter.currentVariable();
-      if (!isNumericType(variable.type)) interpreter.reportError("Variable Type Mismatch");
+      if (!isNumericType(variable.type)) interpreter.reportError(message::variableTypeMismatch);
       return readNumber(variable.type, variable.storage);
     }
     case TokenCode::RoutineName: return readFunctionNumber(interpreter);
-    default: interpreter.reportError("Type Mismatch - " + std::string(interpreter.tokenText()));
+    default: interpreter.reportError(std::string(message::typeMismatchBeforeToken).append(interpreter.tokenText()));
   }
 }
 
@@ -61,7 +62,7 @@ Real readFactor(Interpreter& interpreter) {
   interpreter.checkStack();
   interpreter.nextToken();
   const Real value = readSum(interpreter);
-  if (interpreter.nextToken() != TokenCode::RightParen) interpreter.reportError("Expecting \")\" character");
+  if (interpreter.nextToken() != TokenCode::RightParen) interpreter.reportError(message::expectingClosingParenthesis);
   return value;
 }
 
@@ -109,7 +110,7 @@ Real readSum(Interpreter& interpreter) {
 Real Interpreter::evalNumeric() {
   // A number literal that the next token on its line does not continue is its own value,
   // read as the reader reads it: the common label of a CASE, limit of a FOR, argument.
-  if (!errorFlag_ && index_ + 1 < run_->count) {
+  if (index_ + 1 < run_->count) {
     const Token& literal = run_->tokens[index_];
     const Token& after = run_->tokens[index_ + 1];
     if (literal.kind == TokenKind::Fixed && literal.numberConverts && after.kind == TokenKind::Fixed &&

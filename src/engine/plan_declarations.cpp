@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 #include "engine/pending_variable.h"
 #include "engine/plan_reader.h"
 #include "engine/plans.h"
@@ -47,17 +48,17 @@ class DeclarationMaker {
   // name : type [= value]; a word that is no variable's name, a name declared twice, an
   // ARRAY, an unknown type and a TEXT with a value are left to reading, which reports or
   // handles them.
-  DeclaredName oneName() {
+  DeclaredLocal oneName() {
     const ReadToken name = reader_.read();
     if (name.token == nullptr || name.token->kind != TokenKind::Word ||
         (name.code != TokenCode::LocalVariable && name.code != TokenCode::GlobalVariable &&
          name.code != TokenCode::UnknownIdentifier)) {
       throw CannotPlan{};
     }
-    DeclaredName declared;
+    DeclaredLocal declared;
     declared.name = name.token->symbol;
     const bool twice = std::any_of(plan_.declared.begin(), plan_.declared.end(),
-                                   [&](const DeclaredName& other) { return other.name == declared.name; });
+                                   [&](const DeclaredLocal& other) { return other.name == declared.name; });
     if (twice || reader_.read().code != TokenCode::Colon) throw CannotPlan{};
     declared.type = typeOfWord(reader_.read().code);
     if (declared.type == ValueType::NoValue) throw CannotPlan{};
@@ -92,7 +93,7 @@ class DeclarationMaker {
 
 // Whether none of the names is defined at this level yet (else reading reports it).
 bool namesAreNew(const Plan& declaration, std::int16_t level) {
-  return std::none_of(declaration.declared.begin(), declaration.declared.end(), [&](const DeclaredName& declared) {
+  return std::none_of(declaration.declared.begin(), declaration.declared.end(), [&](const DeclaredLocal& declared) {
     return SymbolTable::findVariable(*declared.name, level) != nullptr;
   });
 }
@@ -102,7 +103,7 @@ bool namesAreNew(const Plan& declaration, std::int16_t level) {
 // line.
 bool declareNames(Interpreter& interpreter, const Plan& declaration) {
   const std::int16_t level = interpreter.scopeLevel();
-  for (const DeclaredName& declared : declaration.declared) {
+  for (const DeclaredLocal& declared : declaration.declared) {
     PendingVariable local(interpreter, declared.type);
     if (declared.equal == nullptr) {
       local.bind(*declared.name, level);
@@ -110,7 +111,7 @@ bool declareNames(Interpreter& interpreter, const Plan& declaration) {
     }
     interpreter.passTo(declared.value, *declared.equal, TokenCode::Equal);
     interpreter.readAndStore(declared.type, local.variable().storage,
-                             {"Character value expected", "Error in Value", "Error in pointer value"});
+                             {message::initialCharExpected, message::errorInValue, message::errorInPointerValue});
     local.bind(*declared.name, level);
     if (!interpreter.standsAt(declared.valueEnd)) {
       if (interpreter.peekToken() == TokenCode::Semicolon) interpreter.nextToken();

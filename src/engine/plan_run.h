@@ -22,6 +22,7 @@
 #include "engine/call_arguments.h"
 #include "engine/expression_values.h"
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 #include "engine/plans.h"
 #include "values/storage.h"
 
@@ -81,7 +82,7 @@ class PlanRun {
       case NodeKind::Parenthesis: {
         const Real value = number(node.first);
         if (offPlan_ && interpreter_.nextToken() != TokenCode::RightParen) {
-          interpreter_.reportError("Expecting \")\" character");
+          interpreter_.reportError(message::expectingClosingParenthesis);
         }
         return value;
       }
@@ -139,19 +140,19 @@ class PlanRun {
       case NodeKind::BooleanVariable: return *static_cast<const std::uint8_t*>(variableOf(node.variable).storage) != 0;
       case NodeKind::CompareNumbers: {
         const Real left = operand(node.first);
-        const TokenCode operation = comparisonOperator(node, "Operator Expected");
+        const TokenCode operation = comparisonOperator(node, message::operatorExpected);
         return compareValues(left, operation, operand(node.second));
       }
       case NodeKind::CompareTexts: {
         // The left string stays valid while the right one is computed: the two use
         // different buffers, and no native function changes a string variable.
         const std::string_view left = text(node.first);
-        const TokenCode operation = comparisonOperator(node, "Operator Expected");
+        const TokenCode operation = comparisonOperator(node, message::operatorExpected);
         return compareValues(left, operation, text(node.second));
       }
       case NodeKind::ComparePointers: {
         const std::uint64_t left = pointer(node.first);
-        const TokenCode operation = comparisonOperator(node, "Operator expected");
+        const TokenCode operation = comparisonOperator(node, message::pointerOperatorExpected);
         return compareValues(left, operation, pointer(node.second));
       }
       case NodeKind::Not: return !truth(node.first);
@@ -284,7 +285,7 @@ class PlanRun {
           Variable& variable;
           ~Release() { interpreter.releaseVariable(variable); }
         } release{interpreter_, room};
-        interpreter_.readAndStore(parameter.type, room.storage, {"Char value expected"});
+        interpreter_.readAndStore(parameter.type, room.storage, {message::charValueExpected});
       }
       if (interpreter_.peekToken() == TokenCode::Comma) interpreter_.nextToken();
     }
@@ -299,7 +300,7 @@ class PlanRun {
       const PlanArgument& argument = plan_.arguments[node.first + index];
       entries[index] = argument.byReference ? variableOf(argument.variable).storage : values[index].roomFor(argument.type);
       if (argument.byReference) continue;
-      store(argument.type, argument.node, entries[index], argument.charReport, "Char value expected");
+      store(argument.type, argument.node, entries[index], argument.charReport, message::charValueExpected);
       if (offPlan_) {
         readRemainingArguments(*node.routine, index + 1u);
         break;
@@ -312,7 +313,7 @@ class PlanRun {
     } catch (const RealError& error) {
       fail(node.report, error.what());
     }
-    if (!nativeCall.succeeded()) fail(node.report, "Function Execution Failed");
+    if (!nativeCall.succeeded()) fail(node.report, message::functionExecutionFailed);
     if (offPlan_ && node.second != 0) interpreter_.expectToken(TokenCode::RightParen, ")");
     return results;
   }
@@ -320,13 +321,14 @@ class PlanRun {
   // Calls a routine of the command file: its arguments in order, into new variables by
   // the store rule, then its body, which comes back behind the call.
   ResultSlots& callRoutine(const PlanNode& node) {
-    if (interpreter_.stackExhausted()) fail(node.report, "Call stack overflow");
+    if (interpreter_.stackExhausted()) fail(node.report, message::callStackOverflow);
     Symbol& name = *node.routine;
     const RoutineRecord& routine = *interpreter_.routineOf(name);
     PendingArguments arguments(interpreter_.symbols());
     for (std::uint16_t index = 0; index < node.second; ++index) {
       const PlanArgument& argument = plan_.arguments[node.first + index];
-      store(argument.type, argument.node, arguments.add(argument.type).storage, argument.charReport, "Char value expected");
+      store(argument.type, argument.node, arguments.add(argument.type).storage, argument.charReport,
+            message::charValueExpected);
       if (offPlan_) {
         readRemainingArguments(name, index + 1u);
         if (routine.parameterCount > 0) interpreter_.expectToken(TokenCode::RightParen, ")");

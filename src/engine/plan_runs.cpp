@@ -2,6 +2,7 @@
 // each as its reader or statement would run. The nodes are computed by PlanRun
 // (plan_run.h).
 
+#include "engine/messages.h"
 #include "engine/plan_run.h"
 
 namespace tarnwell {
@@ -76,7 +77,8 @@ enum class Finish : bool { No, Yes };
 // An assignment, the most common statement, on a way of its own.
 bool runAssignment(Interpreter& interpreter, Plan& plan, Finish finish) {
   PlanRun run(interpreter, plan);
-  run.store(plan.targetType, rootOf(plan), variableOf(plan.target).storage, plan.valueEnd, "Char Value Expected");
+  run.store(plan.targetType, rootOf(plan), variableOf(plan.target).storage, plan.valueEnd,
+            message::assignedCharExpected);
   if (run.offPlan()) {
     if (interpreter.peekToken() == TokenCode::Semicolon) interpreter.nextToken();
     return false;
@@ -98,7 +100,7 @@ bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
       if (plan.hasValue) {
         // The result goes into the frame current when the value is read.
         ResultSlots& slots = interpreter.currentFrame()->result;
-        run.store(plan.targetType, root, slots.slotOf(plan.targetType), plan.valueEnd, "Char value expected");
+        run.store(plan.targetType, root, slots.slotOf(plan.targetType), plan.valueEnd, message::charValueExpected);
         // The end of the routine, which RETURN reaches next, gives the caller the result.
         if (plan.kind == PlanKind::Return && !run.offPlan()) {
           interpreter.currentFrame()->resultAssigned = true;
@@ -256,7 +258,7 @@ void PlanBook::runBody(Interpreter& interpreter, Plan& body) {
   // A RETURN has ended the routine, or a step has left the plan: the body's statement
   // list goes on as it would after that statement.
   const TokenCode current = interpreter.tokenCode();
-  if (interpreter.scopeLevel() < level || current == TokenCode::EndOfFile || current == TokenCode::ErrorToken) return;
+  if (interpreter.scopeLevel() < level || current == TokenCode::EndOfFile) return;
   interpreter.runStatements({TokenCode::RoutineEnd});
 }
 

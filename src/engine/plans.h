@@ -172,7 +172,7 @@ struct PlanScratch {
 };
 
 // One name a declaration plan declares: its type and where its initial value is read.
-struct DeclaredName {
+struct DeclaredLocal {
   Symbol* name = nullptr;           // the name
   ValueType type{};                 // the variable's type
   const Token* equal = nullptr;     // the = before its initial value; null for none
@@ -206,7 +206,7 @@ struct Plan {
   Position bodyStart;                    // WhileBody: where its body begins, behind the condition
   Plan* nextBody = nullptr;              // RoutineBody: another plan of the same body
   Plan* declaration = nullptr;           // RoutineBody: the declaration that follows its steps
-  std::vector<DeclaredName> declared;    // Declaration: its names, in order
+  std::vector<DeclaredLocal> declared;    // Declaration: its names, in order
   Plan* rest = nullptr;                  // Declaration: plans of the body behind it, by nextBody
   bool restRefused = false;              // Declaration: the body behind it cannot be planned
   LoopWords loop;                        // Loop: its head and end words; bodyStart is its body's

@@ -10,6 +10,7 @@
 
 #include "engine/console.h"
 #include "engine/diagnostic.h"
+#include "engine/statement_trace.h"
 #include "values/builtins.h"
 #include "values/native_call.h"
 
@@ -45,16 +46,31 @@ struct ProgramState {
   // not read that code: if the run ends so, the file is reported as incomplete.
   std::string pendingWriteFault;
   // Bytes of machine stack that nested routine calls and expressions may use before
-  // the engine reports "Call stack overflow".
+  // the engine reports message::callStackOverflow.
   std::size_t stackBudget = 6u << 20;
   // Statements the engine may still run; when none are left, the run ends as HALT ends
   // it. Without limit unless set (the fuzzer sets one, for scripts that loop forever).
   std::uint64_t statementBudget = std::numeric_limits<std::uint64_t>::max();
   // How each interpreter made from now on runs its command file.
   EngineMode engineMode = engineModeFromEnvironment();
+  // Where each statement is told as it starts; null when nobody traces the run.
+  StatementTracer* tracer = nullptr;
+  // While a trace is on, the statement budget is held here and statementBudget stays 0,
+  // so that the budget's test sends every statement to the trace.
+  std::uint64_t budgetBehindTrace = 0;
   // Names of text files still open for writing when their variable ended, whose
   // buffered text could not be written out; the host reports them when the run ends.
   std::vector<std::string> unwrittenFiles;
+
+  // Tells every statement of the interpreters made from now on to `statementTracer`:
+  // they run by reading alone, so that no plan runs a statement the trace does not see.
+  // Set after the statement budget.
+  void traceStatementsTo(StatementTracer& statementTracer) {
+    tracer = &statementTracer;
+    engineMode = EngineMode::ReadingOnly;
+    budgetBehindTrace = statementBudget;
+    statementBudget = 0;
+  }
 
   // The pending code, read by the command file and so cleared.
   std::uint16_t takePendingIoError() {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/token_code.h"
+#include "values/value_type.h"
 
 namespace tarnwell {
 
@@ -19,5 +20,9 @@ std::span<const ReservedWord> reservedWords();
 
 // The code of `word` (in capitals) when it is a reserved word, else UnknownIdentifier.
 TokenCode reservedWordCode(std::string_view word);
+
+// The ValueType a type word stands for (INTEGER, STRING, TEXT ...); NoValue for any
+// other token.
+ValueType typeOfWord(TokenCode word);
 
 }  // namespace tarnwell

@@ -1,5 +1,6 @@
 #include "engine/script_text.h"
 
+#include "engine/messages.h"
 #include "engine/reserved_words.h"
 #include "engine/symbols.h"
 #include "engine/words.h"
@@ -74,10 +75,10 @@ Token numberToken(std::string_view line, std::size_t start) {
     const char character = line[index];
     if (isDigit(character)) continue;
     if (character == '.') {
-      if (period || exponent) return errorToken("Improper place for \".\"", index + 2);
+      if (period || exponent) return errorToken(message::improperPlaceForPeriod, index + 2);
       period = true;
     } else if (character == 'E' || character == 'e') {
-      if (exponent) return errorToken("Multiple E characters are not allowed", index + 2);
+      if (exponent) return errorToken(message::multipleExponents, index + 2);
       exponent = true;
     } else if ((character == '+' || character == '-') && exponent && !sign) {
       sign = true;
@@ -171,7 +172,7 @@ Token ScriptText::stringToken(std::string_view line, std::size_t start) {
       return fixedToken(TokenCode::StringLiteral, inLine == text ? inLine : keep(std::move(text)), index + 2);
     }
   }
-  return errorToken("String is not terminated on line", line.size() + 1);
+  return errorToken(message::stringNotTerminated, line.size() + 1);
 }
 
 // The token that begins at `at` (no blank and no remark): a literal, an operator, a

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/messages.h"
+
 namespace tarnwell {
 
 SourcePlace SourceMap::placeOf(std::int32_t line, std::uint16_t column) const {
@@ -13,7 +15,10 @@ SourcePlace SourceMap::placeOf(std::int32_t line, std::uint16_t column) const {
 }
 
 std::string illegalStatementMessage(const SourcePlace& place) {
-  return "Illegal Statement at line " + std::to_string(place.line) + ", offset " + std::to_string(place.column);
+  return std::string(message::illegalStatementAtLine)
+      .append(std::to_string(place.line))
+      .append(message::illegalStatementOffset)
+      .append(std::to_string(place.column));
 }
 
 }  // namespace tarnwell

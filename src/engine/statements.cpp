@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 #include "tables/program_exit.h"
 
 namespace tarnwell {
@@ -45,8 +46,7 @@ void Interpreter::runStatements(TokenSet stop) {
       resumeDepth_ = -1;
       continue;
     }
-    if (stop.contains(first) || tokenCode_ == TokenCode::EndOfFile ||
-        tokenCode_ == TokenCode::ErrorToken || scopeLevel_ < levelAtStart) {
+    if (stop.contains(first) || tokenCode_ == TokenCode::EndOfFile || scopeLevel_ < levelAtStart) {
       return;
     }
   }
@@ -66,7 +66,6 @@ void endBranch(Interpreter& interpreter, bool firstBranch, std::int16_t levelAtS
 void dispatchStatement(Interpreter& interpreter, TokenCode first) {
   switch (first) {
     case TokenCode::EndOfFile:
-    case TokenCode::ErrorToken:
     case TokenCode::Else:
     case TokenCode::EndIf:
     case TokenCode::EndCase:
@@ -118,7 +117,7 @@ void endBranch(Interpreter& interpreter, bool firstBranch, std::int16_t levelAtS
   if (firstBranch && interpreter.tokenCode() == TokenCode::Else) {
     interpreter.skipTokens({TokenCode::EndIf}, {TokenCode::If}, {TokenCode::EndIf});
   }
-  if (interpreter.tokenCode() != TokenCode::EndIf) interpreter.reportError("Endif Expected");
+  if (interpreter.tokenCode() != TokenCode::EndIf) interpreter.reportError(message::endIfExpected);
 }
 
 // IF (condition) [THEN] [BEGIN] statements [ELSE statements] ENDIF
@@ -161,7 +160,7 @@ void Interpreter::runIfBranches(bool condition) {
     runStatements({TokenCode::EndIf});
     return endBranch(*this, false, levelAtStart);
   }
-  if (tokenCode_ != TokenCode::EndIf) reportError("Endif Expected");
+  if (tokenCode_ != TokenCode::EndIf) reportError(message::endIfExpected);
 }
 
 void Interpreter::resumeIfBranch(bool firstBranch, std::int16_t levelAtStart) {
@@ -172,10 +171,7 @@ void Interpreter::resumeIfBranch(bool firstBranch, std::int16_t levelAtStart) {
 }
 
 void Interpreter::skipTokens(TokenSet stop, TokenSet openers, TokenSet closers) {
-  if (stop.contains(tokenCode_) || tokenCode_ == TokenCode::EndOfFile ||
-      tokenCode_ == TokenCode::ErrorToken) {
-    return;
-  }
+  if (stop.contains(tokenCode_) || tokenCode_ == TokenCode::EndOfFile) return;
   const Token* first = nextTokenAhead();
   if (first != nullptr) {
     for (const KnownSkip* skip = first->skips; skip != nullptr; skip = skip->next) {
@@ -189,7 +185,7 @@ void Interpreter::skipTokens(TokenSet stop, TokenSet openers, TokenSet closers) 
     }
   }
   skipTokensOnce(stop, openers, closers);
-  if (first != nullptr && tokenCode_ != TokenCode::ErrorToken && lastToken_ != nullptr) {
+  if (first != nullptr && lastToken_ != nullptr) {
     plans_.keepSkip(*first, {stop, openers, closers, position(), lastToken_, tokenCode_});
   }
 }
@@ -199,7 +195,7 @@ void Interpreter::skipTokensOnce(TokenSet stop, TokenSet openers, TokenSet close
   int depth = 0;
   for (;;) {
     const TokenCode token = nextToken();
-    if (token == TokenCode::EndOfFile || token == TokenCode::ErrorToken) return;
+    if (token == TokenCode::EndOfFile) return;
     if (openers.contains(token)) {
       ++depth;
     } else if (closers.contains(token)) {

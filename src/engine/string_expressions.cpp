@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 #include "values/storage.h"
 
 namespace tarnwell {
@@ -35,7 +36,7 @@ std::string readStringVariable(Interpreter& interpreter) {
     }
     case ValueType::PChar: return *static_cast<const std::string*>(variable.storage);
     case ValueType::Char: return std::string(1, static_cast<char>(*static_cast<const std::uint8_t*>(variable.storage)));
-    default: interpreter.reportError("Variable Type Mismatch");
+    default: interpreter.reportError(message::variableTypeMismatch);
   }
 }
 
@@ -43,7 +44,7 @@ std::string readStringVariable(Interpreter& interpreter) {
 // slot's string itself, or the CHAR slot as a one-character string.
 std::string readFunctionString(Interpreter& interpreter) {
   const ValueType resultType = interpreter.prepareRoutineResult();
-  if (!isStringType(resultType)) interpreter.reportError("Function Type Mismatch");
+  if (!isStringType(resultType)) interpreter.reportError(message::functionTypeMismatch);
   interpreter.invokeRoutine();
   ResultSlots& slots = interpreter.callArea().results;
   switch (resultType) {
@@ -71,7 +72,7 @@ std::string readStringTerm(Interpreter& interpreter, std::string_view whenNoStri
 
 }  // namespace
 
-std::string Interpreter::evalString() { return evalString("String Expression Expected"); }
+std::string Interpreter::evalString() { return evalString(message::stringExpressionExpected); }
 
 std::string Interpreter::evalString(std::string_view whenNoString) {
   if (Plan* plan = plans_.find(*this, PlanKind::Text)) return std::string(PlanBook::runText(*this, *plan));
@@ -89,7 +90,7 @@ std::string_view Interpreter::evalStringView(std::string& room, std::string_view
   return room;
 }
 
-std::uint64_t Interpreter::evalPointer() { return evalPointer("Pointer Expression Expected"); }
+std::uint64_t Interpreter::evalPointer() { return evalPointer(message::pointerExpressionExpected); }
 
 std::uint64_t Interpreter::evalPointer(std::string_view whenNoPointer) {
   if (Plan* plan = plans_.find(*this, PlanKind::Pointer)) return PlanBook::runPointer(*this, *plan);
@@ -98,7 +99,7 @@ std::uint64_t Interpreter::evalPointer(std::string_view whenNoPointer) {
     case TokenCode::GlobalVariable: {
       nextToken();
       const Variable& variable = currentVariable();
-      if (variable.type != ValueType::Pointer) reportError("Variable Type Mismatch");
+      if (variable.type != ValueType::Pointer) reportError(message::variableTypeMismatch);
       return *static_cast<const std::uint64_t*>(variable.storage);
     }
     case TokenCode::Nil:
@@ -106,7 +107,7 @@ std::uint64_t Interpreter::evalPointer(std::string_view whenNoPointer) {
       return 0;
     case TokenCode::RoutineName: {
       nextToken();
-      if (prepareRoutineResult() != ValueType::Pointer) reportError("Function Type Mismatch");
+      if (prepareRoutineResult() != ValueType::Pointer) reportError(message::functionTypeMismatch);
       invokeRoutine();
       return callArea().results.pointer;
     }

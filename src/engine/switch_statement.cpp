@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 
 namespace tarnwell {
 
@@ -26,7 +27,7 @@ Selector readSelector(Interpreter& interpreter) {
     selector.numeric = false;
     selector.text = interpreter.evalString();
   } else {
-    interpreter.reportError("String/Numeric Expression expected");
+    interpreter.reportError(message::stringOrNumericExpressionExpected);
   }
   return selector;
 }
@@ -56,7 +57,7 @@ std::optional<bool> literalLabelMatches(Interpreter& interpreter, const Selector
   if (interpreter.plans().readsOnly()) return std::nullopt;
   Position place;
   const Token* word = interpreter.nextTokenAhead(place);
-  if (word == nullptr || interpreter.errorReported() || place.index + 2 >= place.run->count) return std::nullopt;
+  if (word == nullptr || place.index + 2 >= place.run->count) return std::nullopt;
   const Token& literal = place.run->tokens[place.index + 1];
   const Token& colon = place.run->tokens[place.index + 2];
   if (word->kind != TokenKind::Word || word->symbol->reservedCode != TokenCode::Case ||
@@ -106,7 +107,7 @@ void Interpreter::runSwitch() {
   }
   // Arms that run or are passed over to the end of the file lack their ENDSWITCH, which
   // would otherwise swallow the rest of the file without a word.
-  if (tokenCode() != TokenCode::EndSwitch) reportError("EndSwitch Expected");
+  if (tokenCode() != TokenCode::EndSwitch) reportError(message::endSwitchExpected);
 }
 
 }  // namespace tarnwell

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/interpreter.h"
+#include "engine/messages.h"
 #include "engine/system_procedures.h"
 #include "values/text_file.h"
 #include "values/storage.h"
@@ -25,10 +26,10 @@ TextFile* textFileOf(const Variable& variable) {
 }
 
 // The TEXT variable that must come next, read. It is looked at before it is read:
-// anything else is reported as "File Variable Expected" where it begins.
+// anything else is reported as message::fileVariableExpected where it begins.
 TextFile& readTextVariable(Interpreter& interpreter) {
   TextFile* file = isVariableToken(interpreter.peekToken()) ? textFileOf(interpreter.currentVariable()) : nullptr;
-  if (file == nullptr) interpreter.reportError("File Variable Expected");
+  if (file == nullptr) interpreter.reportError(message::fileVariableExpected);
   interpreter.nextToken();
   return *file;
 }
@@ -43,12 +44,12 @@ void giveAndClearPendingCode(Interpreter& interpreter, NativeCall& call, std::ui
 
 // assign ( file [,] name )
 void runAssign(Interpreter& interpreter, NativeCall&) {
-  if (!isVariableToken(interpreter.nextToken())) interpreter.reportError("File Varaible Expected");
+  if (!isVariableToken(interpreter.nextToken())) interpreter.reportError(message::fileVaraibleExpected);
   const Variable& file = interpreter.currentVariable();
   if (interpreter.peekToken() == TokenCode::Comma) interpreter.nextToken();
   const std::string name = interpreter.evalString();
   TextFile* text = textFileOf(file);
-  if (text == nullptr) interpreter.reportError("File Varaible Expected");
+  if (text == nullptr) interpreter.reportError(message::fileVaraibleExpected);
   // The file it was open on is written out; a write fault there is kept as the pending
   // code, for the next reset, rewrite, append or close to give.
   if (const std::uint16_t fault = text->assign(name); fault != 0) {
@@ -61,9 +62,9 @@ enum class OpenMode { Reset, Rewrite, Append };
 
 // reset ( file ) | rewrite ( file ) | append ( file )
 void runOpen(Interpreter& interpreter, NativeCall& call, OpenMode mode) {
-  if (!isVariableToken(interpreter.nextToken())) interpreter.reportError("File Variable Expected");
+  if (!isVariableToken(interpreter.nextToken())) interpreter.reportError(message::fileVariableExpected);
   TextFile* text = textFileOf(interpreter.currentVariable());
-  if (text == nullptr) interpreter.reportError("File Varaible Expected");
+  if (text == nullptr) interpreter.reportError(message::fileVaraibleExpected);
   if (text->state() == TextFile::State::NotBound) {
     // Nothing is opened and nothing cleared: the code stays pending, and with it the
     // silence of every read and write, until a later operation clears it.
@@ -124,10 +125,10 @@ enum class StepDirection { Up, Down };
 
 // inc ( variable [[,] amount] ) | dec ( variable [[,] amount] )
 void runStep(Interpreter& interpreter, StepDirection direction) {
-  if (!isVariableToken(interpreter.nextToken())) interpreter.reportError("Variable Expected");
+  if (!isVariableToken(interpreter.nextToken())) interpreter.reportError(message::variableExpected);
   const Variable& variable = interpreter.currentVariable();
   const ValueType type = variable.type;
-  if (!isNumericType(type)) interpreter.reportError("Type Mismatch");
+  if (!isNumericType(type)) interpreter.reportError(message::typeMismatch);
   Real amount = Real::fromInteger(1);
   if (interpreter.peekToken() == TokenCode::Comma) interpreter.nextToken();
   if (interpreter.startsNumeric()) amount = interpreter.evalNumeric();

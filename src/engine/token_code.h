@@ -9,7 +9,7 @@ namespace tarnwell {
 // identifiers get theirs from the lexer.
 enum class TokenCode : std::int16_t {
   EndOfFile = 0,          // no line left to read
-  ErrorToken = 2,         // an error has been reported
+  ErrorToken = 2,         // a malformed token, reported when it is read
   If = 3,
   Assign = 4,             // :=
   Write = 5,

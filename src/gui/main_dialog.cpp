@@ -188,7 +188,7 @@ void MainDialog::runGuarded(const std::string& name) {
 void MainDialog::abortOrClose() {
   if (ended_) return;
   if (!busy_) return endProgram(0);
-  showHostError(state_, *this, "User Abort");
+  showHostError(state_, *this, userAbortMessage);
   emit runCancelled();
 }
 

@@ -39,6 +39,8 @@ enum OptionCode {
   beginOption,
   endOption,
   filesFromOption,
+  languageServerOption,
+  traceOption,
 };
 
 // Short options of each program; "+" stops at the first operand, ":" reports a missing
@@ -59,6 +61,8 @@ constexpr option commandLineOptions[] = {
     {"end", required_argument, nullptr, endOption},
     {"files-from", required_argument, nullptr, filesFromOption},
     {"null", no_argument, nullptr, nullOption},
+    {"lsp", no_argument, nullptr, languageServerOption},
+    {"trace", no_argument, nullptr, traceOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -169,12 +173,14 @@ bool setOption(int code, CommandLineOptions& options) {
     case dryRunOption: options.dryRun = DryRun::Yes; return true;
     case listWordsOption: options.action = CommandAction::ListWords; return true;
     case checkOption: options.action = CommandAction::Check; return true;
+    case languageServerOption: options.action = CommandAction::LanguageServer; return true;
     case screenshotOption: options.screenshotDirectory = optarg; return true;
     case executeOption: options.oneLiners.push_back({OneLinerOption::Execute, optarg}); return true;
     case beginOption: options.oneLiners.push_back({OneLinerOption::Begin, optarg}); return true;
     case endOption: options.oneLiners.push_back({OneLinerOption::End, optarg}); return true;
     case filesFromOption: options.fileLists.emplace_back(optarg); return true;
     case nullOption: options.listSeparator = ListSeparator::Nul; return true;
+    case traceOption: options.trace = true; return true;
     default: return false;
   }
 }
@@ -261,9 +267,15 @@ std::string usageText(ProgramKind program) {
          "                 (entries are not collected)\n"
          "      --dry-run  run as usual, but ERASECURRENT and EXEC act on nothing: each\n"
          "                 writes on standard error what it would do\n"
+         "      --trace    write each statement on standard error as it starts, as\n"
+         "                 FILE:LINE: and the line (-e:LINE: for code of -e), each hook\n"
+         "                 the host calls as the line of its header\n"
          "      --gui      start the desktop program with the other arguments\n"
          "      --list-words\n"
          "                 print the command language's words with their classes\n"
+         "      --lsp      serve an editor as a language server (Language Server\n"
+         "                 Protocol on standard input and output): the problems --check\n"
+         "                 finds, completion, hover, definitions and the outline\n"
          "\n"
          "Ctrl-C stops the run after the running hook (\"User Abort\"): no further hook\n"
          "runs, and a console read that waits ends as at the end of input. A second\n"
@@ -313,6 +325,7 @@ int runFromCommandLine(const CommandLineOptions& options) {
   }
   const std::optional<CommandText> text = givenCommandText(options);
   program.diagnostics = &frontEnd;
+  if (options.trace) program.traceStatementsTo(frontEnd);
   const InterruptHandler interrupts(state, meter);
   console.endInputOnStop(state.stopFlag, interrupts.wakeDescriptor());
   const int exitCode = runOnLargeStack([&](std::size_t stackSize) {
@@ -338,15 +351,21 @@ int checkAndReport(const CommandLineOptions& options) {
   HostState state;
   TerminalFrontEnd frontEnd(console, meter);
   const std::optional<CommandText> text = givenCommandText(options);
-  const std::optional<CommandFileCheck> check =
-      text ? checkGivenCommandText(program, state, frontEnd, *text)
-           : checkNamedCommandFile(program, state, frontEnd, options.commandFile);
+  // The check follows nesting as deep as the run does, on a stack as large.
+  std::optional<CommandFileCheck> check;
+  runOnLargeStack([&](std::size_t stackSize) {
+    if (stackSize > stackMargin) program.stackBudget = stackSize - stackMargin;
+    check = text ? checkGivenCommandText(program, state, frontEnd, *text)
+                 : checkNamedCommandFile(program, state, frontEnd, options.commandFile);
+    return 0;
+  });
   if (!check) return toInt(ExitCode::HostError);
   for (const ScriptDiagnostic& problem : check->problems) frontEnd.showDiagnostic(problem);
   if (!check->complete) {
     writeError(programName(ProgramKind::CommandLine) + ": the check of " +
-               quotedName(text ? text->name : options.commandFile) +
-               " stopped before its end: the command file has too many ways through it to check in full");
+               quotedName(text ? text->name : options.commandFile) + " stopped before its end: the command file " +
+               (check->tooDeep ? "nests deeper than the check can follow"
+                               : "has too many ways through it to check in full"));
   }
   return toInt(check->problems.empty() ? ExitCode::Success : ExitCode::ScriptError);
 }

@@ -25,12 +25,13 @@ enum class CommandAction {
   Gui,         // --gui: hand the rest to the desktop program
   ListWords,   // --list-words: print the words of the command language
   Check,       // --check: report the command file's problems without running it
+  LanguageServer,  // --lsp: serve an editor over the Language Server Protocol
   UsageError,  // the command line cannot be understood
 };
 
 // Which program reads the command line: the desktop program takes the options of a run
-// (-q, --dry-run) and --help and --version; --check, --gui and --list-words are
-// tarnwell's alone, --screenshot the desktop program's.
+// (-q, --dry-run) and --help and --version; --check, --gui, --list-words and --lsp
+// are tarnwell's alone, --screenshot the desktop program's.
 enum class ProgramKind { CommandLine, Desktop };
 
 // The command line taken apart.
@@ -44,6 +45,7 @@ struct CommandLineOptions {
   ListSeparator listSeparator = ListSeparator::LineFeed;  // -0: the lists' entries end with NUL
   CountReport countReport = CountReport::Written;  // -q leaves the count line out
   DryRun dryRun = DryRun::No;                 // --dry-run: ERASECURRENT and EXEC act on nothing
+  bool trace = false;                         // --trace: each statement told on standard error
   std::vector<std::string> guiArguments;      // for --gui: every argument but --gui itself
   std::string screenshotDirectory;            // the desktop program's --screenshot; empty without
   std::string error;                          // for a usage error: what is wrong

@@ -163,6 +163,6 @@ constexpr NativeFunction<Run> hostFunctions[] = {
 
 }  // namespace
 
-void Run::registerFunctions(Interpreter& interpreter) { interpreter.registerNatives<Run>(hostFunctions, *this); }
+void Run::registerFunctions(NativeRegistry& natives) { natives.registerNatives<Run>(hostFunctions, *this); }
 
 }  // namespace tarnwell

@@ -25,9 +25,9 @@ std::string_view hookName(Hook hook) { return hookNameList[static_cast<std::size
 
 std::span<const std::string_view> hookNames() { return hookNameList; }
 
-HookSet::HookSet(Interpreter& interpreter) {
+HookSet::HookSet(Engine& engine) {
   for (std::size_t hook = 0; hook < hookNameList.size(); ++hook) {
-    present_[hook] = interpreter.hasRoutine(hookNameList[hook]);
+    present_[hook] = engine.hasRoutine(hookNameList[hook]);
   }
 }
 
@@ -51,15 +51,16 @@ Run::Run(ProgramState& program, HostState& state, HostFrontEnd& frontEnd)
 
 Run::~Run() = default;
 
-Interpreter& Run::loadCommandFile(const std::string& path) {
-  interpreter_ = std::make_unique<Interpreter>(program_, *this, path);
-  return *interpreter_;
+Engine& Run::loadCommandFile(const std::string& path) {
+  engine_.emplace(program_, *this);
+  engine_->loadCommandFile(path);
+  return *engine_;
 }
 
-Interpreter& Run::loadCommandText(const CommandText& text) {
-  interpreter_ = std::make_unique<Interpreter>(program_, *this);
-  interpreter_->loadCommandText(text.contents, text.name, text.places);
-  return *interpreter_;
+Engine& Run::loadCommandText(const CommandText& text) {
+  engine_.emplace(program_, *this);
+  engine_->loadCommandText(text.contents, text.name, text.places);
+  return *engine_;
 }
 
 void Run::addEntries(std::span<const std::string> entries) {
@@ -186,7 +187,7 @@ std::string Run::currentPath() {
 // After a stop no hook is called any more; the one that was running has ended. A
 // destructive command file must not act on one more file the user tried to keep.
 void Run::callHook(Hook hook, bool wanted) {
-  if (wanted && !state_.stopFlag && hooks_.has(hook)) interpreter_->callRoutine(hookName(hook));
+  if (wanted && !state_.stopFlag && hooks_.has(hook)) engine_->callRoutine(hookName(hook));
 }
 
 void Run::runFilePass() {
@@ -221,7 +222,7 @@ void Run::fileStep() {
 }
 
 void Run::execute(const std::vector<std::string>& entries) {
-  hooks_ = HookSet(*interpreter_);
+  hooks_ = HookSet(*engine_);
   state_.stopFlag = false;
   state_.entryMissing = false;
   state_.runActive = true;

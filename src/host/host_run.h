@@ -5,15 +5,15 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/engine.h"
 #include "engine/host_library.h"
-#include "engine/interpreter.h"
 #include "engine/program_state.h"
 #include "host/directory_handles.h"
 #include "host/run.h"
@@ -54,7 +54,7 @@ constexpr std::string_view haltName = "HALT";
 class HookSet {
  public:
   HookSet() = default;
-  explicit HookSet(Interpreter& interpreter);
+  explicit HookSet(Engine& engine);
   bool has(Hook hook) const { return present_[static_cast<std::size_t>(hook)]; }
 
  private:
@@ -68,12 +68,12 @@ class Run : public HostLibrary {
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
-  // Creates the interpreter for the command file at `path` (loading it).
-  Interpreter& loadCommandFile(const std::string& path);
-  // Creates the interpreter for a command file given as its text (loading it).
-  Interpreter& loadCommandText(const CommandText& text);
+  // Creates the engine for the command file at `path` (loading it).
+  Engine& loadCommandFile(const std::string& path);
+  // Creates the engine for a command file given as its text (loading it).
+  Engine& loadCommandText(const CommandText& text);
   // Registers the host functions (host_functions.cpp).
-  void registerFunctions(Interpreter& interpreter) override;
+  void registerFunctions(NativeRegistry& natives) override;
 
   // Stores the masks of (a part of) the file list, in list order.
   void addEntries(std::span<const std::string> entries);
@@ -127,7 +127,7 @@ class Run : public HostLibrary {
   TextPool names_;              // file names and masks of the run
   std::unordered_map<std::string, DirectoryOrigin> directories_;  // every directory path, stored once
   std::string_view lastDirectory_;  // the directory path the last file was stored under
-  std::unique_ptr<Interpreter> interpreter_;  // the loaded command file
+  std::optional<Engine> engine_;  // the loaded command file
   FileTable files_;             // the collected files, in key order
   MaskTable masks_;             // the masks, in the order they were added
   HookSet hooks_;               // the optional hooks present

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -28,9 +29,15 @@ std::atomic<int> interruptCount{0};
 int wakeReadEnd = -1;
 int wakeWriteEnd = -1;
 
-// Built before any signal comes: the handler may not allocate.
-constexpr std::string_view userAbortLine = "Tarnwell Error: User Abort\n";
-static_assert(userAbortLine.starts_with(hostErrorPrefix));
+// The host error of a user abort as a whole line, joined at compile time: the handler
+// may not allocate.
+constexpr auto userAbortLine = [] {
+  std::array<char, hostErrorPrefix.size() + userAbortMessage.size() + 1> line{};
+  char* end = std::copy(hostErrorPrefix.begin(), hostErrorPrefix.end(), line.data());
+  end = std::copy(userAbortMessage.begin(), userAbortMessage.end(), end);
+  *end = '\n';
+  return line;
+}();
 
 // The signals handled, and how each was handled before.
 constexpr std::array<int, 4> handledSignals{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
@@ -71,7 +78,7 @@ void onInterrupt(int signal) {
     // What the command file wrote before comes first, also when standard output and
     // error are one file.
     StdConsole::passOnAtOnce();
-    writeAll(STDERR_FILENO, userAbortLine);
+    writeAll(STDERR_FILENO, {userAbortLine.data(), userAbortLine.size()});
     // After the message, so that it comes before what the hook writes once its read ends.
     if (wakeWriteEnd >= 0) writeAll(wakeWriteEnd, "!");
   }

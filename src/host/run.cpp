@@ -53,7 +53,7 @@ struct CommandSource {
   const CommandText* text;  // the text; null for the file at the path
 };
 
-Interpreter& loadCommand(Run& run, const CommandSource& source) {
+Engine& loadCommand(Run& run, const CommandSource& source) {
   return source.text != nullptr ? run.loadCommandText(*source.text) : run.loadCommandFile(source.name);
 }
 
@@ -116,7 +116,7 @@ CommandFileCheck checkWithHost(ProgramState& program, HostState& state, HostFron
   // The run's host lends its functions; nothing is collected and no hook runs.
   Run run(program, state, frontEnd);
   const std::string_view ending[] = {haltName};
-  CommandFileCheck result = check({run, hookNames(), ending});
+  CommandFileCheck result = check({run, hookNames(), ending, CheckBudget::standardTokens, program.stackBudget});
   if (result.readable && !result.hasRoutine(hookName(Hook::ProcessFile))) {
     result.problems.insert(result.problems.begin(), ScriptDiagnostic{name, 0, 1, missingProcessFileMessage(name), {}});
   }

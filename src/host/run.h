@@ -129,7 +129,7 @@ struct RunOutcome {
 // program's own words. An exception of no known kind goes on.
 RunOutcome outcomeOfFault();
 
-// Everything the OK command does: finds the command file, creates the interpreter,
+// Everything the OK command does: finds the command file, creates the engine,
 // checks for processFile, collects the files of `entries` (each a mask, directory or
 // file, optionally followed by " /R"), writes the count and runs the hooks. Every way
 // a run can end (the pass over, HALT, a script error, a host error, a fault of the
@@ -150,7 +150,8 @@ RunOutcome runCommandText(ProgramState& program, HostState& state, HostFrontEnd&
                           const std::vector<std::string>& entries);
 
 // What --check does: finds the command file as a run would and checks it without
-// running it (checker.h); a command file without processFile has that problem too. None
+// running it (checker.h), within the machine stack `program` allows; a command file
+// without processFile has that problem too. None
 // when the command file is found nowhere, which the host error box has told.
 std::optional<CommandFileCheck> checkNamedCommandFile(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
                                                       const std::string& commandName);

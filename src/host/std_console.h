@@ -63,11 +63,13 @@ class StdConsole : public Console {
   bool atLineStart_ = true;     // the last character written ended a line
   // Written, not yet passed on: the first outputLength_ bytes, of which the first
   // outputDone_ are passed on already. A fixed array, so that a signal handler can read it
-  // at any moment: the bytes come first, then the length that covers them.
-  std::array<char, outputLimit> output_{};
+  // at any moment: the bytes come first, then the length that covers them. Not zeroed, nor
+  // is input_: only bytes that the lengths cover are read, and zeroing them would touch
+  // each of their pages at start-up.
+  std::array<char, outputLimit> output_;
   std::atomic<std::size_t> outputLength_{0};
   std::atomic<std::size_t> outputDone_{0};
-  std::array<unsigned char, 4096> input_{};  // bytes read, not yet taken
+  std::array<unsigned char, 4096> input_;  // bytes read, not yet taken
   std::size_t inputStart_ = 0;  // next byte to take
   std::size_t inputEnd_ = 0;    // end of the bytes read
   bool inputEnded_ = false;     // standard input has reached its end, or the run was stopped

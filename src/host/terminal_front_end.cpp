@@ -6,6 +6,7 @@
 
 #include "host/terminal_output.h"
 #include "tables/program_exit.h"
+#include "values/quoted_name.h"
 
 namespace tarnwell {
 
@@ -20,6 +21,11 @@ void TerminalFrontEnd::showMissingEntry(std::string_view entry) {
 void TerminalFrontEnd::showNote(std::string_view note) { writeError(std::string(note) + '\n'); }
 
 void TerminalFrontEnd::showDiagnostic(const ScriptDiagnostic& diagnostic) { writeError(formatDiagnostic(diagnostic)); }
+
+void TerminalFrontEnd::traceStatement(const TracedStatement& statement) {
+  writeError(quotedName(statement.file) + ":" + std::to_string(statement.line) + ": " + std::string(statement.text) +
+             '\n');
+}
 
 // The meter's line would wipe a line of the console's that is not ended yet; it waits
 // until the console is at the start of a line again.

@@ -6,13 +6,14 @@
 #include <string_view>
 
 #include "engine/diagnostic.h"
+#include "engine/statement_trace.h"
 #include "host/progress_meter.h"
 #include "host/run.h"
 #include "host/std_console.h"
 
 namespace tarnwell {
 
-class TerminalFrontEnd : public HostFrontEnd, public DiagnosticSink {
+class TerminalFrontEnd : public HostFrontEnd, public DiagnosticSink, public StatementTracer {
  public:
   TerminalFrontEnd(StdConsole& console, ProgressMeter& meter) : console_(console), meter_(meter) {}
 
@@ -26,6 +27,8 @@ class TerminalFrontEnd : public HostFrontEnd, public DiagnosticSink {
   void showMissingEntry(std::string_view entry) override;
   // Prints the diagnostic (the console holds the report).
   void showDiagnostic(const ScriptDiagnostic& diagnostic) override;
+  // Prints "FILE:LINE: TEXT", the file as quotedName shows it (--trace).
+  void traceStatement(const TracedStatement& statement) override;
 
  private:
   void writeError(std::string_view text);

@@ -1,75 +1,46 @@
 #include "host/word_list.h"
 
+#include <algorithm>
 #include <array>
-#include <functional>
-#include <set>
-#include <string_view>
+#include <cstddef>
 
-#include "engine/interpreter.h"
 #include "host/host_run.h"
-#include "tables/table_walk.h"
+#include "host/word_summaries.h"
 
 namespace tarnwell {
 
 namespace {
 
-
-// The classes in the order they are printed.
-enum WordClass { keywordClass, typeClass, operatorClass, constantClass, builtinClass, hostClass,
-                 procedureClass, classCount };
-
-constexpr std::array<std::string_view, classCount> classNames{
+// The names of the classes, in the order WordClass lists them, which is the order they
+// are printed in.
+constexpr std::array<std::string_view, 7> classNames{
     "keyword", "type", "operator", "constant", "builtin", "host", "procedure"};
-
-WordClass classOfReservedWord(TokenCode code) {
-  // ARRAY is a type word that declares nothing yet, so typeOfWord does not know it.
-  if (typeOfWord(code) != ValueType::NoValue || code == TokenCode::ArrayType) return typeClass;
-  switch (code) {
-    case TokenCode::And:
-    case TokenCode::Not:
-    case TokenCode::Or:
-    case TokenCode::Xor:
-    case TokenCode::Power: return operatorClass;
-    case TokenCode::True:
-    case TokenCode::False:
-    case TokenCode::Nil: return constantClass;
-    default: return keywordClass;
-  }
-}
 
 }  // namespace
 
-std::string wordListText() {
+std::string_view wordClassName(WordClass wordClass) { return classNames[static_cast<std::size_t>(wordClass)]; }
+
+std::vector<LanguageWord> languageWords() {
   SilentConsole console;
   ProgramState program(console);
-  // The interpreter without a host knows the built-in functions only; whatever native
-  // function the host's interpreter has beyond those is a host function.
-  Interpreter bare(program);
-  std::set<std::string, std::less<>> builtinNames;
-  forEachRecord(bare.routines(), [&](const RoutineRecord& routine) {
-    if (routine.kind == RoutineKind::Native) builtinNames.emplace(routine.name.view());
-  });
-
   HostState state;
   SilentFrontEnd frontEnd;
+  // A run lends its host functions; nothing is collected and no hook runs.
   Run run(program, state, frontEnd);
-  Interpreter hosted(program, run);
-  std::array<std::string, classCount> lines;
-  const auto add = [&](WordClass wordClass, std::string_view word) {
-    lines[wordClass].append(classNames[wordClass]).append(" ").append(word).append("\n");
-  };
-  forEachRecord(hosted.words(), [&](const WordRecord& word) {
-    add(classOfReservedWord(static_cast<TokenCode>(word.tokenCode)), word.word.view());
+  std::vector<LanguageWord> words;
+  forEachKnownWord(run, [&words](WordClass wordClass, std::string_view word, const std::string& signature) {
+    words.push_back({wordClass, std::string(word), signature, wordSummary(word)});
   });
-  forEachRecord(hosted.routines(), [&](const RoutineRecord& routine) {
-    if (routine.kind == RoutineKind::SystemProcedure) {
-      add(procedureClass, routine.name.view());
-    } else if (routine.kind == RoutineKind::Native) {
-      add(builtinNames.contains(routine.name.view()) ? builtinClass : hostClass, routine.name.view());
-    }
-  });
+  std::stable_sort(words.begin(), words.end(),
+                   [](const LanguageWord& a, const LanguageWord& b) { return a.wordClass < b.wordClass; });
+  return words;
+}
+
+std::string wordListText() {
   std::string text;
-  for (const std::string& classLines : lines) text += classLines;
+  for (const LanguageWord& word : languageWords()) {
+    text.append(wordClassName(word.wordClass)).append(" ").append(word.word).append("\n");
+  }
   return text;
 }
 

@@ -30,6 +30,8 @@ inline std::string runtimeErrorReport(ExitCode code) { return "Runtime error " +
 constexpr std::string_view outOfMemoryReport = "Runtime error 214: out of memory";
 // The host error of a run that a fault of the program itself ended.
 constexpr std::string_view internalFaultMessage = "the run ended on a fault of the program";
+// The host error of a run that the user stopped (Ctrl-C, Cancel).
+constexpr std::string_view userAbortMessage = "User Abort";
 
 // The one way the program ends early: a script error, HALT, a table walk past its end,
 // or a fault of the record tables. Library code throws it; the run's outcome (host/run.h)

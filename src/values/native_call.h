@@ -114,7 +114,7 @@ struct NativeCallArea {
 
 // What a native function is handed for one call: its arguments and the result slots.
 // A handler sets its result slot and says whether it succeeded; a function that fails
-// leaves its slot as it was, and the engine reports "Function Execution Failed".
+// leaves its slot as it was, and the engine reports that the function failed.
 class NativeCall {
  public:
   NativeCall(const ArgumentEntries& arguments, ResultSlots& results) : arguments_(arguments), results_(results) {}

@@ -55,9 +55,9 @@ double roundToReal(double value, double error = 0.0) {
 static_assert(sizeof(Real) == sizeof(double));
 
 Real checkedReal(double value, double error = 0.0) {
-  if (std::isnan(value)) throw RealError("Invalid floating point operation");
+  if (std::isnan(value)) throw RealError(realInvalidOperation);
   const double rounded = roundToReal(value, error);
-  if (std::isinf(rounded)) throw RealError("Floating point overflow");
+  if (std::isinf(rounded)) throw RealError(realOverflow);
   // A REAL has no negative zero: a zero result is always the plain zero.
   return std::bit_cast<Real>(rounded + 0.0);
 }
@@ -109,7 +109,7 @@ Real Real::productOf(Real a, Real b) {
 }
 
 Real operator/(Real a, Real b) {
-  if (b.value_ == 0.0) throw RealError("Division by zero");
+  if (b.value_ == 0.0) throw RealError(realDivisionByZero);
   const double quotient = a.value_ / b.value_;
   // The remainder a - quotient * b is exact; its sign against b's says on which side
   // of the quotient the exact result lies.

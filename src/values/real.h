@@ -24,7 +24,13 @@ namespace tarnwell {
 class RealError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  explicit RealError(std::string_view message) : std::runtime_error(std::string(message)) {}
 };
+
+// The texts of the arithmetic errors of REAL, which the engine reports as script errors.
+inline constexpr std::string_view realInvalidOperation = "Invalid floating point operation";
+inline constexpr std::string_view realOverflow = "Floating point overflow";
+inline constexpr std::string_view realDivisionByZero = "Division by zero";
 
 class Real {
  public:
@@ -55,7 +61,7 @@ class Real {
     Real result;
     return result.roundedQuickly(a.value_ * b.value_) ? result : productOf(a, b);
   }
-  friend Real operator/(Real a, Real b);  // throws RealError("Division by zero") for b == 0
+  friend Real operator/(Real a, Real b);  // throws RealError(realDivisionByZero) for b == 0
   friend Real operator-(Real a) { Real r; r.value_ = -a.value_ + 0.0; return r; }
   friend bool operator==(Real a, Real b) { return a.value_ == b.value_; }
   friend auto operator<=>(Real a, Real b) { return a.value_ <=> b.value_; }

@@ -20,9 +20,7 @@ namespace {
 // A host with one function of its own, STOP, which ends the program.
 class StoppingHost : public HostLibrary {
  public:
-  void registerFunctions(Interpreter& interpreter) override {
-    interpreter.registerNatives<StoppingHost>(functions, *this);
-  }
+  void registerFunctions(NativeRegistry& natives) override { natives.registerNatives<StoppingHost>(functions, *this); }
 
  private:
   static void stop(StoppingHost&, NativeCall&) {}
@@ -133,6 +131,47 @@ TEST(Checker, LeavesAloneWhatOnlyARunCanTellAndCodeThatNeverRuns) {
 // is, says so, and still gives what it found on the way. (A fuzzed command file of
 // unended blocks and malformed statements took 14 seconds under the sanitizers before
 // the standard budget was made smaller.)
+// Where each routine header and each name a declaration gives stands, as the editor's
+// outline and "go to definition" use them: a name in a remark declares nothing, and a
+// function's result type is no declaration.
+TEST(Checker, KeepsWhereTheRoutineHeadersAndTheDeclaredNamesStand) {
+  const std::string source =
+      "{ x : INTEGER in a remark }\n"
+      "PROCEDURE beforeFilePass\n"
+      "GLOBAL total : REAL = 0;\n"
+      "       Label : STRING ENDVAR\n"
+      "ENDPROC\n"
+      "FUNCTION half(a : INTEGER, b : REAL) : REAL\n"
+      "VAR q : BYTE ENDVAR\n"
+      "RETURN b\n"
+      "ENDFUNC\n"
+      "FUNCTION one : BYTE\n"
+      "RETURN 1\n"
+      "PROCEDURE processFile\n"
+      "ENDPROC\n";
+  StoppingHost library;
+  const std::string_view hooks[] = {"processFile"};
+  const CommandFileCheck check = checkCommandText(source, "FILE", {library, hooks, {}});
+  std::vector<std::string> headers;
+  for (const RoutineHeaderPlace& header : check.routineHeaders) {
+    headers.push_back(header.headerWord + " " + header.name + " " + std::to_string(header.line) + ":" +
+                      std::to_string(header.nameStart) + "-" + std::to_string(header.nameEnd) + " to " +
+                      std::to_string(header.endLine));
+  }
+  EXPECT_EQ(headers, (std::vector<std::string>{"PROCEDURE beforeFilePass 2:11-25 to 5", "FUNCTION half 6:10-14 to 9",
+                                               "FUNCTION one 10:10-13 to 0", "PROCEDURE processFile 12:11-22 to 13"}));
+  const char* kinds[] = {"global", "local", "parameter"};
+  std::vector<std::string> declarations;
+  for (const DeclarationPlace& declared : check.declarations) {
+    declarations.push_back(std::string(kinds[static_cast<int>(declared.kind)]) + " " + declared.name + " " +
+                           std::to_string(declared.line) + ":" + std::to_string(declared.nameStart) + "-" +
+                           std::to_string(declared.nameEnd) + " " + std::to_string(static_cast<int>(declared.type)));
+  }
+  EXPECT_EQ(declarations, (std::vector<std::string>{"global total 3:8-13 5", "global Label 4:8-13 2",
+                                                    "parameter a 6:15-16 8", "parameter b 6:28-29 5",
+                                                    "local q 7:5-6 10"}));
+}
+
 TEST(Checker, StopsWhenItsBudgetIsSpentAndGivesWhatItFound) {
   std::string source = "PROCEDURE processFile\n  VAR i : INTEGER; ENDVAR\n  i := (1 +\n";
   for (int line = 0; line < 100; ++line) source += "  i := i + 1\n";
@@ -140,7 +179,7 @@ TEST(Checker, StopsWhenItsBudgetIsSpentAndGivesWhatItFound) {
   StoppingHost library;
   const std::string_view hooks[] = {"processFile"};
   // Enough for the first problem, not for the last line.
-  const CommandFileCheck spent = checkCommandText(source, "FILE", {library, hooks, {}, 1000});
+  const CommandFileCheck spent = checkCommandText(source, "FILE", {library, hooks, {}, 300});
   EXPECT_FALSE(spent.complete);
   ASSERT_EQ(spent.problems.size(), 1u);
   EXPECT_EQ(spent.problems.front().line, 4);
@@ -173,6 +212,103 @@ TEST(Checker, FindsTheLoopHeadThatOverflowsTheLoopStackWhereTheRunDoes) {
       EXPECT_EQ(problemsOf(source), std::vector<std::string>{line + ":" + column + ": Loop stack overflow"});
     }
   }
+}
+
+// A command file whose processFile holds `count` blocks opened by `head` and closed by
+// `end`, each on a line of its own, nested or one after the other; a misspelt statement
+// behind them is on the last line but one.
+std::string blocksOf(const std::string& head, const std::string& end, int count, bool nested) {
+  std::string source = "PROCEDURE processFile\n  VAR i : INTEGER; n : INTEGER; ENDVAR\n";
+  for (int block = 0; block < count; ++block) source += nested ? head + "\n" : head + "\n" + end + "\n";
+  for (int block = 0; nested && block < count; ++block) source += end + "\n";
+  return source + "junk\nENDPROC\n";
+}
+
+// Blocks nested deep are checked as wholly, and within the same budget, as blocks one
+// after the other: every loop or branch taken copied all the loops open, each statement
+// looked through them, and each skip over a block read the blocks inside it again, so
+// that 100,000 nested REPEATs were not checked to their end; and each arm of a SWITCH
+// was passed over to the end word from where it ended. IF and SWITCH read their branches
+// nested as deep as the blocks, which the stack of a test bounds.
+TEST(Checker, ChecksNestedBlocksWholeAsBlocksOneAfterTheOther) {
+  struct Shape {
+    const char* head;
+    const char* end;
+    int count;
+    bool passable;  // whether a run may pass the first block by without entering it
+  };
+  const Shape shapes[] = {
+      {"REPEAT", "UNTIL (TRUE)", 100'000, false},
+      {"FOR i := 1 TO 1", "ENDFOR", 30'000, false},
+      {"WHILE (i < n)", "WEND", 50'000, true},
+      {"IF (i = n)", "ENDIF", 1'000, true},
+      {"SWITCH i OF CASE 1 :", "ENDCASE ENDSWITCH", 1'000, true},
+  };
+  StoppingHost library;
+  const std::string_view hooks[] = {"processFile"};
+  for (const Shape& shape : shapes) {
+    for (const bool nested : {false, true}) {
+      const CommandFileCheck check =
+          checkCommandText(blocksOf(shape.head, shape.end, shape.count, nested), "FILE", {library, hooks, {}});
+      const std::string label = std::string(shape.head) + (nested ? ", nested" : ", one after the other");
+      EXPECT_TRUE(check.complete) << label;
+      // Loops nested deeper than the loop stack holds end every run that enters them all
+      // at the head that finds it full; a run that passes the first by reaches the rest.
+      const int misspelt = 3 + 2 * shape.count;
+      std::vector<int> expected{misspelt};
+      if (nested && shape.count > deepestLoopNesting) {
+        expected = shape.passable ? std::vector<int>{deepestLoopNesting + 3, misspelt}
+                                  : std::vector<int>{deepestLoopNesting + 3};
+      }
+      std::vector<int> lines;
+      for (const ScriptDiagnostic& problem : check.problems) lines.push_back(problem.line);
+      EXPECT_EQ(lines, expected) << label;
+    }
+  }
+  // Every arm of a SWITCH is passed over to the ENDSWITCH from where it ends.
+  std::string arms = "PROCEDURE processFile\n  VAR i : INTEGER; ENDVAR\n  SWITCH i OF\n";
+  for (int arm = 0; arm < 10'000; ++arm) arms += "  CASE " + std::to_string(arm) + " : i := 1 ENDCASE\n";
+  const CommandFileCheck check = checkCommandText(arms + "  ENDSWITCH\n  junk\nENDPROC\n", "FILE", {library, hooks, {}});
+  EXPECT_TRUE(check.complete);
+  ASSERT_EQ(check.problems.size(), 1u);
+  EXPECT_EQ(check.problems.front().line, 10'005);
+}
+
+// `text` within `depth` pairs of `open` and `close`, fifty to a line.
+std::string nestedIn(const std::string& text, const std::string& open, const std::string& close, int depth) {
+  std::string source;
+  for (int level = 0; level < depth; ++level) source += (level % 50 == 0 ? "\n" : "") + open;
+  source += "\n" + text;
+  for (int level = 0; level < depth; ++level) source += (level % 50 == 0 ? "\n" : "") + close;
+  return source + "\n";
+}
+
+// However deep parentheses and calls nest, the check reads the statement to its end as
+// the run does, and finds what follows (beyond 200 levels it gave the statement up
+// unread, with the rest of the routine). Where its stack will not let it follow, it
+// stops and says so, with what it found before.
+TEST(Checker, FollowsDeepNestingOrSaysWhereItStopped) {
+  const std::string head = "PROCEDURE processFile\n  VAR i : REAL; ENDVAR\n";
+  const std::string sources[] = {
+      head + "  i :=" + nestedIn("1", "(", ")", 300),
+      head + "  IF " + nestedIn("TRUE", "(", ")", 301) + "  ENDIF",
+      head + "  i :=" + nestedIn("1", "sin(", ")", 300),
+  };
+  for (const std::string& source : sources) {
+    const std::vector<std::string> problems = problemsOf(source + "\n  junk\nENDPROC\n");
+    ASSERT_EQ(problems.size(), 1u) << source;
+    EXPECT_NE(problems.front().find("Illegal Statement"), std::string::npos) << problems.front();
+  }
+  StoppingHost library;
+  const std::string_view hooks[] = {"processFile"};
+  CheckHost shallow{library, hooks, {}};
+  shallow.stackBudget = 64u << 10;
+  const CommandFileCheck deep =
+      checkCommandText(head + "  junk\n  i :=" + nestedIn("1", "(", ")", 100'000) + "  junk\nENDPROC\n", "FILE", shallow);
+  EXPECT_FALSE(deep.complete);
+  EXPECT_TRUE(deep.tooDeep);
+  ASSERT_EQ(deep.problems.size(), 1u);
+  EXPECT_EQ(deep.problems.front().line, 3);
 }
 
 }  // namespace

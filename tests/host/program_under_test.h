@@ -123,6 +123,11 @@ class ProgramProcess {
   // comes for ten seconds; gives all of that stream read so far.
   std::string readOutputUntil(std::string_view text) { return readUntil(outputText, text); }
   std::string readErrorUntil(std::string_view text) { return readUntil(errorText, text); }
+  // Reads both streams until standard output holds more than `size` bytes, or nothing
+  // more comes for ten seconds.
+  void readOutputPast(std::size_t size) {
+    readWhile([this, size] { return outputText.size() <= size; });
+  }
   // Waits until standard error has something to read, without reading it.
   bool errorWaiting() {
     pollfd waiting{error_, POLLIN, 0};
@@ -144,8 +149,13 @@ class ProgramProcess {
   // Both streams are read together, so that a program writing much to one of them never
   // waits for the other to be read. An empty `text` reads to the end of both.
   std::string readUntil(const std::string& collected, std::string_view text) {
+    readWhile([&collected, text] { return text.empty() || collected.find(text) == std::string::npos; });
+    return collected;
+  }
+  template <class Condition>
+  void readWhile(Condition goOn) {
     char buffer[4096];
-    while ((text.empty() || collected.find(text) == std::string::npos) && (output_ >= 0 || error_ >= 0)) {
+    while (goOn() && (output_ >= 0 || error_ >= 0)) {
       pollfd waiting[] = {{output_, POLLIN, 0}, {error_, POLLIN, 0}};
       if (poll(waiting, 2, 10000) <= 0) break;
       for (auto [stream, into] : {std::pair{&waiting[0], &outputText}, std::pair{&waiting[1], &errorText}}) {
@@ -159,7 +169,6 @@ class ProgramProcess {
         (stream->fd == output_ ? output_ : error_) = -1;
       }
     }
-    return collected;
   }
 
   pid_t pid_ = -1;

@@ -65,6 +65,26 @@ TEST(WordList, EveryWordOnceInItsClass) {
   }
 }
 
+// A word added to a table without its description would show nothing in the editor.
+TEST(WordList, EveryWordHasItsDescriptionAndNativesTheirSignatures) {
+  for (const LanguageWord& word : languageWords()) {
+    EXPECT_FALSE(word.summary.empty()) << word.word;
+    const bool native = word.wordClass >= WordClass::Builtin;
+    EXPECT_EQ(word.signature.empty(), !native) << word.word;
+  }
+  const std::map<std::string, std::string> signatures{
+      {"COPY", "COPY(STRING, BYTE, BYTE): STRING"}, {"INSERT", "INSERT(STRING, VAR STRING, INTEGER)"},
+      {"CURRENTNAME", "CURRENTNAME: STRING"},       {"EOF", "EOF(VAR TEXT): BOOLEAN"},
+      {"PI", "PI: REAL"},
+  };
+  for (const LanguageWord& word : languageWords()) {
+    const auto expected = signatures.find(word.word);
+    if (expected != signatures.end()) {
+      EXPECT_EQ(word.signature, expected->second);
+    }
+  }
+}
+
 TEST(WordList, OptionListsTheWords) {
   std::vector<std::string> words{"tarnwell", "--list-words"};
   std::vector<char*> arguments;

@@ -86,7 +86,7 @@ complete_lines() {
 [[ $shell == bash ]] && source "$script"
 
 commandFiles="DIR.TWL OTHER.TWL beside.twl cleanbak.twl largest.twl letters linecount.twl local.twl older.twl sub"
-options="--begin --check --dry-run --end --execute --files-from --gui --help --list-words --null --quiet --version"
+options="--begin --check --dry-run --end --execute --files-from --gui --help --list-words --lsp --null --quiet --trace --version"
 entries="OTHER.TWL letters list.txt local.twl notes.txt sub"
 guiOptions="--dry-run --help --quiet --screenshot --version"
 # What each shell offers, then the line completed.

@@ -52,8 +52,22 @@ field() { dpkg-deb -f "$package" "$1"; }
 [[ -n $(field Maintainer) ]] || { echo "no Maintainer"; status=1; }
 [[ $(field Depends) == *libc6* ]] || { echo "Depends: $(field Depends)"; status=1; }
 
-# The packed program, unpacked anywhere, finds its command files beside its bin/.
 dpkg-deb -x "$package" "$work/root"
+# Depends names the package of every shared library that a packed program links itself:
+# the list differs with the programs built and with how each links the C++ library.
+depends=" $(field Depends | tr ',' ' ') "
+for program in "$work"/root/usr/bin/*; do
+  for library in $(objdump -p "$program" | awk '$1 == "NEEDED" {print $2}'); do
+    path=$(ldd "$program" | awk -v name="$library" '$1 == name && $3 ~ /^\// {print $3}')
+    [[ -n $path ]] || continue
+    owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null) || continue
+    owner=${owner%%:*}
+    [[ $depends == *" $owner "* ]] ||
+      { echo "Depends lacks $owner, whose $library $(basename "$program") links: $(field Depends)"; status=1; }
+  done
+done
+
+# The packed program, unpacked anywhere, finds its command files beside its bin/.
 mkdir "$work/empty"
 output=$(cd "$work/empty" && "$work/root/usr/bin/tarnwell" 2>&1) || true
 [[ $output == "Collected 0 files to process."* ]] || { echo "packed tarnwell: $output"; status=1; }

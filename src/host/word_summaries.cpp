@@ -1,0 +1,140 @@
+#include "host/word_summaries.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "engine/words.h"
+
+namespace tarnwell {
+
+namespace {
+
+// One line for each word of the language that a user may look up while editing: the
+// statement words, types, operators and constants, the built-in functions, the host
+// functions and the system procedures. The help pages say the same at length.
+constexpr std::pair<std::string_view, std::string_view> wordSummaries[] = {
+    {"IF", "IF condition THEN statements [ELSE statements] ENDIF"},
+    {"THEN", "ends the condition of an IF"},
+    {"ELSE", "begins the statements an IF runs when its condition is false"},
+    {"ENDIF", "ends an IF"},
+    {"WRITE", "WRITE(value {, value}): writes the values on the console"},
+    {"WRITELN", "WRITELN[(value {, value})]: writes the values and ends the line"},
+    {"READ", "READ(variable): reads a value from the console"},
+    {"READLN", "READLN(variable): reads a whole line from the console"},
+    {"BEGIN", "may follow a routine header"},
+    {"FOR", "FOR variable := start TO|DOWNTO limit [STEP step] statements ENDFOR"},
+    {"TO", "counts a FOR loop up"},
+    {"DOWNTO", "counts a FOR loop down"},
+    {"STEP", "the amount a FOR loop counts by"},
+    {"ENDFOR", "ends a FOR loop"},
+    {"WHILE", "WHILE condition statements WEND: runs the statements while the condition holds"},
+    {"WEND", "ends a WHILE loop"},
+    {"ENDWHILE", "ends a WHILE loop"},
+    {"REPEAT", "REPEAT statements UNTIL condition: runs the statements until the condition holds"},
+    {"UNTIL", "ends a REPEAT loop with its condition"},
+    {"CONTINUE", "goes on with the next round of the innermost loop"},
+    {"SWITCH", "SWITCH value CASE label: statements ENDCASE ... ENDSWITCH"},
+    {"CASE", "CASE label [, label] OF statements ENDCASE: an arm of a SWITCH"},
+    {"OF", "ends the labels of a CASE"},
+    {"ENDCASE", "ends an arm of a SWITCH"},
+    {"ENDSWITCH", "ends a SWITCH"},
+    {"PROCEDURE", "PROCEDURE name [(name : type {, name : type})] statements ENDPROC"},
+    {"ROUTINE", "ROUTINE name [(name : type {, name : type})] statements ENDROUTINE"},
+    {"FUNCTION", "FUNCTION name [(name : type {, name : type})] : type statements ENDFUNC"},
+    {"RETURN", "RETURN [value]: leaves the routine, a function with its result"},
+    {"ENDPROC", "ends a routine"},
+    {"ENDFUNC", "ends a routine"},
+    {"ENDROUTINE", "ends a routine"},
+    {"GLOBAL", "GLOBAL name : type [= value] ... ENDVAR: variables of every routine"},
+    {"LOCAL", "LOCAL name : type [= value] ... ENDVAR: variables of this routine's call"},
+    {"VAR", "VAR name : type [= value] ... ENDVAR: variables of this routine's call"},
+    {"ENDVAR", "ends a block of declarations"},
+    {"LONGINT", "a whole number of 32 bits, -2147483648 to 2147483647"},
+    {"INTEGER", "a whole number of 16 bits, -32768 to 32767"},
+    {"WORD", "a whole number of 16 bits without sign, 0 to 65535"},
+    {"BYTE", "a whole number of 8 bits, 0 to 255"},
+    {"REAL", "a number with a fraction, of 11 to 12 digits"},
+    {"STRING", "a text of up to 255 characters"},
+    {"PCHAR", "a text of any length"},
+    {"CHAR", "one character"},
+    {"BOOLEAN", "TRUE or FALSE"},
+    {"POINTER", "an address of memory, or NIL"},
+    {"TEXT", "a text file, opened with assign and reset, rewrite or append"},
+    {"ARRAY", "declares nothing: the name behind it is read as the next declaration"},
+    {"AND", "true when both conditions are"},
+    {"OR", "true when one of the conditions is"},
+    {"XOR", "true when exactly one of the conditions is"},
+    {"NOT", "true when the condition is false"},
+    {"POWER", "a number raised to a power: x POWER y"},
+    {"TRUE", "the BOOLEAN value true"},
+    {"FALSE", "the BOOLEAN value false"},
+    {"NIL", "the POINTER to nothing"},
+    {"PI", "the number pi"},
+    {"EXP", "e raised to the power x"},
+    {"SIN", "the sine of x (radians)"},
+    {"RANDOM", "a random whole number from 0 below n"},
+    {"COS", "the cosine of x (radians)"},
+    {"LN", "the natural logarithm of a positive x"},
+    {"LOG10", "the logarithm to base 10 of a positive x"},
+    {"LOG2", "the logarithm to base 2 of a positive x"},
+    {"ABS", "x without its sign"},
+    {"ARCTAN", "the angle whose tangent is x (radians)"},
+    {"SQR", "x times x"},
+    {"SQRT", "the square root of x, which may not be negative"},
+    {"TAN", "the tangent of x (radians)"},
+    {"COTAN", "the cotangent of x (radians)"},
+    {"ARCSIN", "the angle whose sine is x (radians)"},
+    {"ARCCOS", "the angle whose cosine is x (radians)"},
+    {"CHR", "the character of code n"},
+    {"ORD", "the code of character c"},
+    {"TRUNC", "x without its fraction"},
+    {"ROUND", "x without its fraction, as trunc gives it"},
+    {"COPY", "the part of s that begins at index and is count characters long"},
+    {"LENGTH", "the number of characters of s"},
+    {"INSERT", "inserts the text into the STRING variable at index"},
+    {"DELETE", "deletes count characters from the STRING variable at index"},
+    {"POS", "where the first text first stands in the second; 0 when nowhere"},
+    {"VAL", "stores the number the text holds in the REAL variable; 0, or where the text stops being a number"},
+    {"STR", "the number's text, stored in the STRING variable"},
+    {"GETMEM", "a block of memory of size bytes"},
+    {"FREEMEM", "gives back a block of memory that getmem gave"},
+    {"CURRENTDIR", "the current file's directory, a full path ending with /"},
+    {"CURRENTNAME", "the current file's name without its extension"},
+    {"CURRENTEXT", "the current file's extension without its dot; empty when there is none"},
+    {"CURRENTNAMEEXT", "the current file's name with its extension"},
+    {"CURRENTPATH", "the full path of the current file"},
+    {"CURRENTSIZE", "the current file's size in bytes"},
+    {"STRPADRIGHT", "s cut or filled with blanks after it to n characters"},
+    {"STRPADLEFT", "s cut or filled with blanks before it to n characters"},
+    {"CURRENTDAY", "the day of the current file's last change"},
+    {"CURRENTMONTH", "the month of the current file's last change"},
+    {"CURRENTYEAR", "the year of the current file's last change"},
+    {"CURRENTHOUR", "the hour of the current file's last change"},
+    {"CURRENTMIN", "the minute of the current file's last change"},
+    {"CURRENTSEC", "the second of the current file's last change, always even"},
+    {"ERASECURRENT", "deletes the current file; true when it was deleted"},
+    {"HALT", "ends Tarnwell at once with exit code 0"},
+    {"CURRENTDISKFREE", "free bytes on the file system of the current file; -1 when unknown"},
+    {"CURRENTDISKSIZE", "total bytes of the file system of the current file; -1 when unknown"},
+    {"EXEC", "starts a program with its parameters and returns at once"},
+    {"ASSIGN", "names the file of a TEXT variable"},
+    {"RESET", "opens the TEXT variable's file for reading; the I/O error code"},
+    {"CLOSE", "closes the TEXT variable's file; the I/O error code"},
+    {"APPEND", "opens the TEXT variable's file for writing at its end; the I/O error code"},
+    {"REWRITE", "makes the TEXT variable's file anew for writing; the I/O error code"},
+    {"EOF", "whether reading the TEXT variable's file has come to its end"},
+    {"INC", "adds the amount (1 when none) to the number variable"},
+    {"DEC", "takes the amount (1 when none) from the number variable"},
+};
+
+}  // namespace
+
+std::string_view wordSummary(std::string_view word) {
+  const std::string upper = upperCase(word);
+  const auto* found = std::find_if(std::begin(wordSummaries), std::end(wordSummaries),
+                                   [&upper](const auto& row) { return row.first == upper; });
+  return found == std::end(wordSummaries) ? std::string_view{} : found->second;
+}
+
+}  // namespace tarnwell
