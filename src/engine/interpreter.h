@@ -238,6 +238,9 @@ class Interpreter {
   void resumeListOfLoop(std::int16_t key);
   // Whether the lists entered inside a loop's body are ending (see resumeListOfLoop).
   bool resumingLoop() const { return resumeDepth_ >= 0; }
+  // Whether a statement list begun now reads on: no CONTINUE is ending lists, or the loop
+  // it went back to belongs to that list (a loop that a planned step began in it).
+  bool listReadsOn() const { return resumeDepth_ < 0 || resumeDepth_ > listDepth_; }
 
   // --- Expressions (numeric_expressions.cpp, string_expressions.cpp, conditions.cpp) -----
   Real evalNumeric();
@@ -347,6 +350,9 @@ class Interpreter {
   void runUntil();
   void runContinue();
   void runSwitch();
+  // The rest of a SWITCH whose arms have been tried, and the arm taken run, at scope
+  // level `levelAtStart`: the ENDSWITCH, passing over the arms behind.
+  void endSwitch(std::int16_t levelAtStart);
   void runWrite(LineEnd lineEnd);
   void runRead();
   void runReadLn();

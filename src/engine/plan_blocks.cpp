@@ -1,12 +1,14 @@
 // Blocks: plans of statements that hold other statements, made when every statement
 // inside runs straight, that is it neither changes what a word names nor leaves the
 // statement list it is in: an assignment, a FUNCTION's result, a call, an IF block, a
-// RETURN as the last statement of a branch, and a whole loop (plan_loops.cpp). A block
-// then does what the statement lists of its statements would do, without going back to
-// the list between them:
+// SWITCH block (plan_switch.cpp), a RETURN as the last statement of a branch, and a whole
+// loop (plan_loops.cpp). A block then does what the statement lists of its statements
+// would do, without going back to the list between them:
 //   - an IF block: its head, then the statements of the branch the condition chooses;
 //     the other branch is where a skip would pass over it, and the IF ends behind its
 //     ENDIF as runIf leaves it;
+//   - a SWITCH block: its selector, its labels in turn, the statements of the arm taken,
+//     and the SWITCH ends behind its ENDSWITCH as runSwitch leaves it;
 //   - a loop body (at the ENDFOR of a FOR loop): the end word's count and test, then
 //     the statements of the body from the loop's start up to this ENDFOR again, until
 //     the test ends the loop.
@@ -132,7 +134,8 @@ class BlockMaker {
         continue;
       }
       if (next.code != TokenCode::LocalVariable && next.code != TokenCode::GlobalVariable &&
-          next.code != TokenCode::RoutineName && next.code != TokenCode::If && next.code != TokenCode::Return) {
+          next.code != TokenCode::RoutineName && next.code != TokenCode::If && next.code != TokenCode::Return &&
+          next.code != TokenCode::Switch) {
         return next;
       }
       Plan* step = book_.statementAt(interpreter_, *next.token, at, true);
@@ -153,7 +156,7 @@ class BlockMaker {
 
   // A whole loop as a step; gives the position behind it. Where its head or end word
   // does not go on as planned, the loop leaves the plan, and the list it stands in (the
-  // body's, or an IF's branch) reads on from there.
+  // body's, an IF's branch or a SWITCH's arm) reads on from there.
   Position loop(const Token& head, const Position& at, std::vector<Plan*>& steps) {
     bool passing = false;
     Plan* loop = book_.loopAt(interpreter_, head, at, &passing);
@@ -187,6 +190,8 @@ class BlockMaker {
         block_.kind == PlanKind::ForBody || block_.kind == PlanKind::WhileBody || !block_.frameChecks.empty();
   }
 
+  friend class PlanBook;       // which lends steps, take and finish to the SWITCH's maker
+
   PlanBook& book_;             // where the steps' plans are kept
   Interpreter& interpreter_;   // whose lines and names are read
   Plan& block_;                // the block being made
@@ -211,6 +216,19 @@ ReadToken PlanBook::blockSteps(Interpreter& interpreter, Plan& block, const Posi
   return BlockMaker(*this, interpreter, block).bodySteps(at, after);
 }
 
+ReadToken PlanBook::blockSteps(Interpreter& interpreter, Plan& block, const Position& at, std::vector<Plan*>& steps,
+                               Position& after) {
+  return BlockMaker(*this, interpreter, block).steps(at, steps, after);
+}
+
+void PlanBook::takeInto(Interpreter& interpreter, Plan& block, const Plan& part) {
+  BlockMaker(*this, interpreter, block).take(part);
+}
+
+void PlanBook::finishBlock(Interpreter& interpreter, Plan& block, const ReadToken& last, const Position& before) {
+  BlockMaker(*this, interpreter, block).finish(last, before);
+}
+
 Plan* PlanBook::block(Interpreter& interpreter, const Token& first, PlanKind kind, const Position& at) {
   if ((first.planRefusals & (1u << static_cast<unsigned>(kind))) != 0) return nullptr;
   auto plan = std::make_unique<Plan>();
@@ -220,10 +238,11 @@ Plan* PlanBook::block(Interpreter& interpreter, const Token& first, PlanKind kin
     switch (kind) {
       case PlanKind::IfBlock: maker.ifBlock(first, at); break;
       case PlanKind::ForBody: maker.forBody(first); break;
+      case PlanKind::SwitchBlock: makeSwitch(interpreter, *plan, at); break;
       default: maker.whileBody(first); break;
     }
   } catch (const CannotPlan& cannot) {
-    if (!cannot.passing) first.planRefusals |= static_cast<std::uint16_t>(1u << static_cast<unsigned>(kind));
+    if (!cannot.passing) first.planRefusals |= static_cast<std::uint32_t>(1u << static_cast<unsigned>(kind));
     return nullptr;
   }
   plan->next = first.plan;

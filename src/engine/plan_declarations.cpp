@@ -126,7 +126,7 @@ bool declareNames(Interpreter& interpreter, const Plan& declaration) {
 }  // namespace
 
 Plan* PlanBook::declaration(Interpreter& interpreter, const Token& first, const Position& at) {
-  const auto refusal = static_cast<std::uint16_t>(1u << static_cast<unsigned>(PlanKind::Declaration));
+  const auto refusal = static_cast<std::uint32_t>(1u << static_cast<unsigned>(PlanKind::Declaration));
   if ((first.planRefusals & refusal) != 0) return nullptr;
   for (Plan* plan = first.plan; plan != nullptr; plan = plan->next) {
     if (plan->kind == PlanKind::Declaration) return plan;

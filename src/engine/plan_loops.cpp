@@ -108,7 +108,7 @@ class LoopMaker {
     const Plan* made = book_.make(interpreter_, *first, kind, at);
     // Without a refusal kept at the token and with room for another plan there, a later
     // attempt may succeed (a routine it calls has its header read by then).
-    const auto refusal = static_cast<std::uint16_t>(1u << static_cast<unsigned>(kind));
+    const auto refusal = static_cast<std::uint32_t>(1u << static_cast<unsigned>(kind));
     if (made == nullptr) throw CannotPlan{(first->planRefusals & refusal) == 0 && plans < 4};
     return *made;
   }
@@ -138,7 +138,7 @@ Plan* PlanBook::loopAt(Interpreter& interpreter, const Token& first, const Posit
   }
   int plans = 0;
   for (const Plan* plan = first.plan; plan != nullptr; plan = plan->next) ++plans;
-  const auto refusal = static_cast<std::uint16_t>(1u << static_cast<unsigned>(PlanKind::Loop));
+  const auto refusal = static_cast<std::uint32_t>(1u << static_cast<unsigned>(PlanKind::Loop));
   if ((first.planRefusals & refusal) != 0 || plans >= 4) return nullptr;
   auto plan = std::make_unique<Plan>();
   plan->kind = PlanKind::Loop;

@@ -12,9 +12,9 @@
 // that needs a closing token reads it and reports its absence, and nothing that was not
 // computed yet is computed any more.
 //
-// PlanRun is used by plan_runs.cpp alone; it stands in a header of its own so that
-// neither file grows too long to read, and keeps that file's internal linkage (an
-// unnamed namespace), so that the compiler treats its functions as that file's own.
+// PlanRun is used by plan_runs.cpp and plan_switch.cpp; it stands in a header of its own
+// so that no file grows too long to read, and keeps internal linkage (an unnamed
+// namespace), so that the compiler treats its functions as each file's own.
 
 #include <memory>
 #include <string>

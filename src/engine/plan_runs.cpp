@@ -121,6 +121,7 @@ bool runStep(Interpreter& interpreter, Plan& step) {
   switch (step.kind) {
     case PlanKind::IfBlock: return runIfBlock(interpreter, step);
     case PlanKind::Loop: return PlanBook::runLoop(interpreter, step);
+    case PlanKind::SwitchBlock: return PlanBook::runSwitch(interpreter, step);
     default: return runStatementPlan(interpreter, step, Finish::No);
   }
 }
@@ -134,6 +135,17 @@ bool runStep(Interpreter& interpreter, Plan& step) {
     if (!runStep(interpreter, *step) || interpreter.scopeLevel() < level) return false;
   }
   return true;
+}
+
+// The steps of a routine's body, an IF's branch or a SWITCH's arm that begin loops: they
+// stand for that statement list, to which those loops belong.
+[[gnu::noinline]] bool runStepsOfList(Interpreter& interpreter, const std::vector<Plan*>& steps) {
+  struct PlannedList {
+    Interpreter& interpreter;
+    ~PlannedList() { interpreter.leavePlannedList(); }
+  } list{interpreter};
+  interpreter.enterPlannedList();
+  return runStepList(interpreter, steps);
 }
 
 // A routine the head of an IF block called has run to the end of the file: the IF goes on
@@ -159,7 +171,7 @@ bool runIfBlock(Interpreter& interpreter, Plan& block) {
   if (headLeft) [[unlikely]] return leaveIfBlock(interpreter, condition);
   const std::vector<Plan*>* branch = condition ? &block.steps : block.hasElse ? &block.otherSteps : nullptr;
   if (branch != nullptr) {
-    if (!runStepList(interpreter, *branch)) {
+    if (!(block.beginsLoops ? runStepsOfList(interpreter, *branch) : runStepList(interpreter, *branch))) {
       if (interpreter.scopeLevel() >= level) interpreter.resumeIfBranch(condition, level);
       return false;
     }
@@ -172,10 +184,18 @@ bool runIfBlock(Interpreter& interpreter, Plan& block) {
 
 }  // namespace
 
+bool PlanBook::runBranch(Interpreter& interpreter, const Plan& block, const std::vector<Plan*>& steps) {
+  return block.beginsLoops ? runStepsOfList(interpreter, steps) : runStepList(interpreter, steps);
+}
+
 TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
   if (block.kind == PlanKind::IfBlock) {
     runIfBlock(interpreter, block);
     return TokenCode::If;
+  }
+  if (block.kind == PlanKind::SwitchBlock) {
+    runSwitch(interpreter, block);
+    return TokenCode::Switch;
   }
   // The end word read, counted and its loop tested; while the loop goes on, its body, up
   // to the end word. A step that leaves the routine or the plan hands the rest to the
@@ -194,21 +214,6 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
     interpreter.countStatement();
   }
 }
-
-namespace {
-
-// The steps of a routine's body that begin loops: they stand for the body's statement
-// list, to which those loops belong.
-[[gnu::noinline]] bool runStepsOfList(Interpreter& interpreter, const std::vector<Plan*>& steps) {
-  struct PlannedList {
-    Interpreter& interpreter;
-    ~PlannedList() { interpreter.leavePlannedList(); }
-  } list{interpreter};
-  interpreter.enterPlannedList();
-  return runStepList(interpreter, steps);
-}
-
-}  // namespace
 
 namespace {
 

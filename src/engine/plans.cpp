@@ -36,7 +36,8 @@ class PlanMaker : public ExpressionMaker {
       case PlanKind::WhileBody:
       case PlanKind::RoutineBody:
       case PlanKind::Declaration:
-      case PlanKind::Loop: throw CannotPlan{};  // blocks are made of statements (plan_blocks.cpp)
+      case PlanKind::Loop:
+      case PlanKind::SwitchBlock: throw CannotPlan{};  // blocks are made of statements (plan_blocks.cpp)
     }
     // The reader may look at the token behind; it must be one the lexer reads without a
     // report, or the reader would report it before the plan's last operation.
@@ -116,13 +117,13 @@ class PlanMaker : public ExpressionMaker {
   }
 };
 
-// A statement that begins with a routine's name: the FUNCTION's result when it is the
-// current FUNCTION's own name followed by :=, else a call.
-PlanKind routineStatementKind(Interpreter& interpreter, const Token& first) {
+// A statement that begins with a routine's name, read from `at` on: the FUNCTION's result
+// when it is the current FUNCTION's own name followed by :=, else a call.
+PlanKind routineStatementKind(Interpreter& interpreter, const Token& first, const Position& at) {
   const CallFrame* frame = interpreter.currentFrame();
   if (frame == nullptr || frame->routine != first.symbol) return PlanKind::Call;
   try {
-    PlanReader reader(interpreter, interpreter.position());
+    PlanReader reader(interpreter, at);
     reader.read();
     return reader.peek().code == TokenCode::Assign ? PlanKind::Result : PlanKind::Call;
   } catch (const CannotPlan&) {
@@ -130,7 +131,7 @@ PlanKind routineStatementKind(Interpreter& interpreter, const Token& first) {
   }
 }
 
-std::uint16_t refusalBit(PlanKind kind) { return static_cast<std::uint16_t>(1u << static_cast<unsigned>(kind)); }
+std::uint32_t refusalBit(PlanKind kind) { return static_cast<std::uint32_t>(1u << static_cast<unsigned>(kind)); }
 
 }  // namespace
 
@@ -182,8 +183,9 @@ Plan* PlanBook::statementAt(Interpreter& interpreter, const Token& first, const 
     }
     case TokenCode::EndFor: return blocks ? block(interpreter, first, PlanKind::ForBody, at) : nullptr;
     case TokenCode::WhileEnd: return blocks ? block(interpreter, first, PlanKind::WhileBody, at) : nullptr;
+    case TokenCode::Switch: return blocks ? block(interpreter, first, PlanKind::SwitchBlock, at) : nullptr;
     case TokenCode::Return: return make(interpreter, first, PlanKind::Return, at);
-    case TokenCode::RoutineName: return make(interpreter, first, routineStatementKind(interpreter, first), at);
+    case TokenCode::RoutineName: return make(interpreter, first, routineStatementKind(interpreter, first, at), at);
     default: return nullptr;
   }
 }

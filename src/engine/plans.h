@@ -66,7 +66,10 @@ enum class PlanKind : std::uint8_t {
   RoutineBody, // the body of a routine of the command file up to its end word, likewise
   Declaration, // LOCAL|VAR { name : type [= value] [;] } ENDVAR, in a routine's body
   Loop,        // a whole FOR, WHILE or REPEAT loop whose body is statements that run straight
+  SwitchBlock, // a whole SWITCH whose labels are read straight and whose arms run straight
 };
+// Token::planRefusals keeps a bit for each kind; SwitchBlock is the last.
+static_assert(static_cast<unsigned>(PlanKind::SwitchBlock) < 32);
 
 // What a node of a plan computes.
 enum class NodeKind : std::uint8_t {
@@ -190,6 +193,18 @@ struct LoopWords {
   Position afterEnd;            // behind it
 };
 
+// One arm of a SwitchBlock, in the order the arms are tried.
+struct SwitchArm {
+  bool isElse = false;            // the ELSE arm, taken when it is reached
+  Plan* label = nullptr;          // a label read as an expression by the selector's reader; null: a literal
+  Real number;                    // a literal label of a numeric selector
+  std::string_view text;          // a literal label of a string selector
+  std::vector<Plan*> steps;       // the arm's statements
+  bool read = false;              // a statement has no plan: the arm is read when it is taken
+  Position body;                  // where its statements begin, behind its colon or ELSE
+  const Token* opener = nullptr;  // that colon or ELSE
+};
+
 struct Plan {
   PlanKind kind{};                       // the reader it stands for
   Plan* next = nullptr;                  // another plan beginning at the same token
@@ -198,9 +213,11 @@ struct Plan {
   std::vector<PlanArgument> arguments;   // argument lists of NativeCall nodes
   std::vector<PlanWord> words;           // what its words must name
   PlanScratch scratch;                   // the room of its runs
-  Plan* head = nullptr;                  // IfBlock: the plan of its head
+  Plan* head = nullptr;                  // IfBlock: the plan of its head; SwitchBlock: of its selector
   std::vector<Plan*> steps;              // IfBlock: the first branch; loop bodies: the body
   std::vector<Plan*> otherSteps;         // IfBlock: the ELSE branch
+  std::vector<SwitchArm> arms;           // SwitchBlock: its arms
+  std::vector<std::uint16_t> literalOrder;  // SwitchBlock: its leading arms with literal labels, by value
   bool hasElse = false;                  // IfBlock: an ELSE ends the first branch
   Position start;                        // loop bodies: where the loop's iterations start
   Position bodyStart;                    // WhileBody: where its body begins, behind the condition
@@ -211,9 +228,9 @@ struct Plan {
   bool restRefused = false;              // Declaration: the body behind it cannot be planned
   LoopWords loop;                        // Loop: its head and end words; bodyStart is its body's
   std::vector<const Plan*> frameChecks;  // blocks: their steps that depend on the current frame
-  PlanKind valueKind{};                  // statements: the reader of their value
+  PlanKind valueKind{};                  // statements: the reader of their value; SwitchBlock: of its selector
   bool hasValue = false;                 // Return, Result: a value is read
-  bool hasCalls = false;                 // it calls routines of the command file
+  bool hasCalls = false;                 // it calls routines of the command file (or reads an arm)
   bool beginsLoops = false;              // blocks: a step is a whole loop
   bool checksFrame = false;              // Return, Result, Call: it depends on the current frame
   int activeRuns = 0;                    // runs of it in progress (a routine it calls may run it)
@@ -249,7 +266,7 @@ struct KnownSkip {
 constexpr bool beginsPlannedStatement(TokenCode reservedCode) {
   return reservedCode == TokenCode::UnknownIdentifier || reservedCode == TokenCode::If ||
          reservedCode == TokenCode::Return || reservedCode == TokenCode::EndFor ||
-         reservedCode == TokenCode::WhileEnd;
+         reservedCode == TokenCode::WhileEnd || reservedCode == TokenCode::Switch;
 }
 
 inline bool wordsHold(const Plan& plan, std::int16_t level) {
@@ -310,8 +327,15 @@ class PlanBook {
       default: return frame == nullptr || frame->routine != plan.resultOf;
     }
   }
-  // Runs a block (IfBlock, ForBody, WhileBody); gives the code of the statement's first token.
+  // Runs a block (IfBlock, ForBody, WhileBody, SwitchBlock); gives the code of the
+  // statement's first token.
   static TokenCode runBlock(Interpreter& interpreter, Plan& plan);
+  // Runs a SwitchBlock (plan_switch.cpp); false when a step has left the routine or the
+  // plan (the SWITCH has then gone on as reading goes on).
+  static bool runSwitch(Interpreter& interpreter, Plan& block);
+  // Runs the steps of a branch or an arm in order, each counted as its statement list
+  // counts it; false when one has left the routine or the plan.
+  static bool runBranch(Interpreter& interpreter, const Plan& block, const std::vector<Plan*>& steps);
   // The plan of a routine's body that begins at `body` (its frame made and its
   // arguments bound), made now when there is none for the current meaning of its
   // words; null when the body must be run as a statement list.
@@ -356,10 +380,21 @@ class PlanBook {
  private:
   friend class BlockMaker;
   friend class LoopMaker;
+  friend class SwitchMaker;
   Plan* makeStatement(Interpreter& interpreter, const Token& first);
   // The plan of the statement that begins with `first`, read from `at` on.
   Plan* statementAt(Interpreter& interpreter, const Token& first, const Position& at, bool blocks);
   Plan* block(Interpreter& interpreter, const Token& first, PlanKind kind, const Position& at);
+  // Makes a SwitchBlock of the SWITCH read from `at` on (plan_switch.cpp).
+  void makeSwitch(Interpreter& interpreter, Plan& block, const Position& at);
+  // What that maker shares with the other blocks (plan_blocks.cpp): the steps of an arm
+  // from `at` on, up to the token that begins none (given, with `after` the position
+  // before it); the words of a part of the block taken into it; the block's end behind
+  // `last`, read from `before`.
+  ReadToken blockSteps(Interpreter& interpreter, Plan& block, const Position& at, std::vector<Plan*>& steps,
+                       Position& after);
+  void takeInto(Interpreter& interpreter, Plan& block, const Plan& part);
+  void finishBlock(Interpreter& interpreter, Plan& block, const ReadToken& last, const Position& before);
   bool blockFrameHolds(Interpreter& interpreter, const Plan& block) const;
   // A new plan of a routine's body from `body` on, kept in the list `plans` (linked by
   // nextBody); null when the body cannot be planned, and `refused` when it never can.

@@ -27,8 +27,8 @@ void Interpreter::runStatements(TokenSet stop) {
   for (;;) {
     countStatement();
     TokenCode first{};
-    // A statement that begins with a word may have a plan: an assignment, a call, IF and
-    // RETURN (no other reserved word).
+    // A statement that begins with a word may have a plan: an assignment, a call, IF,
+    // SWITCH and RETURN (no other reserved word but the end words of loops).
     const Token* next = nextTokenAhead();
     Plan* plan = nullptr;
     if (next != nullptr && next->kind == TokenKind::Word &&
@@ -130,7 +130,8 @@ void runIf(Interpreter& interpreter) {
 
 // A statement run from its plan: an assignment, an IF whose branches follow, a block.
 TokenCode runStatementPlan(Interpreter& interpreter, Plan& plan) {
-  if (plan.kind == PlanKind::IfBlock || plan.kind == PlanKind::ForBody || plan.kind == PlanKind::WhileBody) {
+  if (plan.kind == PlanKind::IfBlock || plan.kind == PlanKind::ForBody || plan.kind == PlanKind::WhileBody ||
+      plan.kind == PlanKind::SwitchBlock) {
     return PlanBook::runBlock(interpreter, plan);
   }
   if (plan.kind == PlanKind::Loop) {
@@ -164,7 +165,7 @@ void Interpreter::runIfBranches(bool condition) {
 }
 
 void Interpreter::resumeIfBranch(bool firstBranch, std::int16_t levelAtStart) {
-  if (tokenCode_ != TokenCode::EndOfFile && tokenCode_ != TokenCode::ErrorToken) {
+  if (tokenCode_ != TokenCode::EndOfFile && tokenCode_ != TokenCode::ErrorToken && listReadsOn()) {
     runStatements(firstBranch ? TokenSet{TokenCode::Else, TokenCode::EndIf} : TokenSet{TokenCode::EndIf});
   }
   endBranch(*this, firstBranch, levelAtStart);

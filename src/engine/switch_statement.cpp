@@ -97,6 +97,11 @@ void Interpreter::runSwitch() {
   if (peekToken() == TokenCode::Of) nextToken();
   const std::int16_t levelAtStart = scopeLevel();
   runArms(*this, selector);
+  endSwitch(levelAtStart);
+}
+
+// [arms] ENDSWITCH
+void Interpreter::endSwitch(std::int16_t levelAtStart) {
   // RETURN in the taken arm has ended the routine: nothing of it may be read further;
   // CONTINUE in it has gone back to its loop, which reads on in its own list.
   if (scopeLevel() < levelAtStart || resumingLoop()) return;
