@@ -2,36 +2,16 @@
 //   GLOBAL|LOCAL|VAR { name : type [= value] [;] } ENDVAR
 
 #include <string>
-#include <utility>
 
 #include "engine/interpreter.h"
 #include "engine/messages.h"
+#include "engine/pending_variable.h"
 #include "values/text_file.h"
 #include "values/storage.h"
 
 namespace tarnwell {
 
 namespace {
-
-// A declared variable whose initial value is being read: released unless it is bound.
-class PendingVariable {
- public:
-  PendingVariable(Interpreter& interpreter, ValueType type)
-      : interpreter_(interpreter), variable_(&interpreter.symbols().newVariable(type)) {}
-  ~PendingVariable() {
-    if (variable_ != nullptr) interpreter_.releaseVariable(*variable_);
-  }
-  PendingVariable(const PendingVariable&) = delete;
-  PendingVariable& operator=(const PendingVariable&) = delete;
-  Variable& variable() { return *variable_; }
-  void bind(Symbol& symbol, std::int16_t level) {
-    interpreter_.bindVariable(*std::exchange(variable_, nullptr), symbol, level);
-  }
-
- private:
-  Interpreter& interpreter_;
-  Variable* variable_;  // the variable, until it is bound
-};
 
 // name : type [= value]
 void declareOneVariable(Interpreter& interpreter, std::int16_t level) {

@@ -199,6 +199,13 @@ class Interpreter {
   // The budget's test has found 0: the run ends, or a trace tells the statement about to
   // start and takes it from the budget it holds (statement_trace.cpp).
   [[gnu::cold]] void budgetAtZero();
+  // The branches of an IF whose head has been read: the one `condition` chooses runs,
+  // the other is passed over, and the ENDIF ends the IF.
+  void runIfBranches(bool condition);
+  // A statement of an IF's branch (the first branch, else the ELSE branch) has run from a
+  // plan that it left: the branch's list goes on as it would after that statement, and
+  // the IF ends as runIfBranches ends it; `levelAtStart` is the scope level of the IF.
+  void resumeIfBranch(bool firstBranch, std::int16_t levelAtStart);
   // Passes over tokens without executing them, counting openers and closers.
   void skipTokens(TokenSet stop, TokenSet openers, TokenSet closers);
   // The next token as the lexer would read it, where it lies on this line or a later
@@ -226,11 +233,18 @@ class Interpreter {
   // Notes that the loop `key` begins in the statement list running now: its body's
   // statements belong to that list.
   void noteLoopHead(ActiveLoop& loop) { loop.listDepth = listDepth_; }
+  // While the steps of a routine's body run from its plan, they stand for the body's
+  // statement list: the loops they begin belong to the list that reading would run.
+  void enterPlannedList() { ++listDepth_; }
+  void leavePlannedList() { --listDepth_; }
   // After CONTINUE has jumped to the loop `key`: the lists that were entered inside its
   // body (an IF branch, a SWITCH arm) end, and the loop's own list reads on.
   void resumeListOfLoop(std::int16_t key);
   // Whether the lists entered inside a loop's body are ending (see resumeListOfLoop).
   bool resumingLoop() const { return resumeDepth_ >= 0; }
+  // Whether a statement list begun now reads on: no CONTINUE is ending lists, or the loop
+  // it went back to belongs to that list (a loop that a planned step began in it).
+  bool listReadsOn() const { return resumeDepth_ < 0 || resumeDepth_ > listDepth_; }
 
   // --- Expressions (numeric_expressions.cpp, string_expressions.cpp, conditions.cpp) -----
   Real evalNumeric();

@@ -1,10 +1,9 @@
 // Blocks: plans of statements that hold other statements, made when every statement
 // inside runs straight, that is it neither changes what a word names nor leaves the
-// statement list it is in: an assignment, a FUNCTION's result, a call of a native
-// function, an IF block, a SWITCH block (plan_switch.cpp), and a RETURN as the last
-// statement of a branch. None of them calls a routine of the command file. A block then
-// does what the statement lists of its statements would do, without going back to the
-// list between them:
+// statement list it is in: an assignment, a FUNCTION's result, a call, an IF block, a
+// SWITCH block (plan_switch.cpp), a RETURN as the last statement of a branch, and a whole
+// loop (plan_loops.cpp). A block then does what the statement lists of its statements
+// would do, without going back to the list between them:
 //   - an IF block: its head, then the statements of the branch the condition chooses;
 //     the other branch is where a skip would pass over it, and the IF ends behind its
 //     ENDIF as runIf leaves it;
@@ -36,7 +35,7 @@ class BlockMaker {
     // spent, the statement list takes over, which reports the overflow.
     if (interpreter_.stackExhausted()) throw CannotPlan{};
     Plan* head = book_.make(interpreter_, first, PlanKind::IfHead, at);
-    if (head == nullptr || head->hasCalls) throw CannotPlan{};
+    if (head == nullptr) throw CannotPlan{};
     block_.head = head;
     take(*head);
     Position after;
@@ -54,13 +53,19 @@ class BlockMaker {
     finish(end, after);
   }
 
-  // A routine's body from `body` on: steps up to its end word, or up to a RETURN.
+  // A routine's body from `body` on: steps up to its end word, up to a RETURN, or up to a
+  // declaration line, behind which the rest of the body has plans of its own.
   void routineBody(const Position& body) {
     Position after;
     const ReadToken end = steps(body, block_.steps, after);
     const bool returns = !block_.steps.empty() && block_.steps.back()->kind == PlanKind::Return;
-    if (!returns && end.code != TokenCode::RoutineEnd) throw CannotPlan{};
-    if (!returns) finish(end, after);
+    if (!returns && end.code == TokenCode::LocalWord) {
+      block_.declaration = book_.declaration(interpreter_, *end.token, after);
+      if (block_.declaration == nullptr) throw CannotPlan{};
+    } else if (!returns && end.code != TokenCode::RoutineEnd) {
+      throw CannotPlan{};
+    }
+    if (!returns && block_.declaration == nullptr) finish(end, after);
     // The body always runs in a frame of its own routine, so its steps' frame checks
     // come to the same whenever its frame has this result type: they are made once,
     // here, and the body's plan keeps the type.
@@ -72,6 +77,9 @@ class BlockMaker {
     block_.checksFrame = false;
     block_.targetType = frame->resultType;
   }
+
+  // The steps of the block from `at` on, for the body of a Loop plan.
+  ReadToken bodySteps(const Position& at, Position& after) { return steps(at, block_.steps, after); }
 
   // ENDFOR with the body of its loop: the steps from the loop's start up to this ENDFOR.
   void forBody(const Token& endFor) {
@@ -121,16 +129,18 @@ class BlockMaker {
       after = at;
       const ReadToken next = PlanReader(interpreter_, at).peek();
       if (next.token == nullptr || next.token->kind != TokenKind::Word) return next;
+      if (next.code == TokenCode::For || next.code == TokenCode::While || next.code == TokenCode::Repeat) {
+        at = loop(*next.token, at, steps);
+        continue;
+      }
       if (next.code != TokenCode::LocalVariable && next.code != TokenCode::GlobalVariable &&
           next.code != TokenCode::RoutineName && next.code != TokenCode::If && next.code != TokenCode::Return &&
           next.code != TokenCode::Switch) {
         return next;
       }
       Plan* step = book_.statementAt(interpreter_, *next.token, at, true);
-      // Calls of routines of the command file only where a step that leaves the plan
-      // hands the rest to the statement list: a loop body, a routine's body, a SWITCH.
-      if (step == nullptr || (step->hasCalls && block_.kind == PlanKind::IfBlock) ||
-          step->kind == PlanKind::IfHead || step->kind == PlanKind::ForBody || step->kind == PlanKind::WhileBody) {
+      if (step == nullptr || step->kind == PlanKind::IfHead || step->kind == PlanKind::ForBody ||
+          step->kind == PlanKind::WhileBody) {
         throw CannotPlan{};
       }
       steps.push_back(step);
@@ -142,6 +152,19 @@ class BlockMaker {
         return PlanReader(interpreter_, at).peek();
       }
     }
+  }
+
+  // A whole loop as a step; gives the position behind it. Where its head or end word
+  // does not go on as planned, the loop leaves the plan, and the list it stands in (the
+  // body's, an IF's branch or a SWITCH's arm) reads on from there.
+  Position loop(const Token& head, const Position& at, std::vector<Plan*>& steps) {
+    bool passing = false;
+    Plan* loop = book_.loopAt(interpreter_, head, at, &passing);
+    if (loop == nullptr) throw CannotPlan{passing};
+    steps.push_back(loop);
+    take(*loop);
+    block_.beginsLoops = true;
+    return loop->end;
   }
 
   // The words and frame checks of a step become the block's.
@@ -174,19 +197,23 @@ class BlockMaker {
   Plan& block_;                // the block being made
 };
 
-Plan* PlanBook::makeBody(Interpreter& interpreter, Symbol& routine, const Position& body) {
+Plan* PlanBook::makeBody(Interpreter& interpreter, Plan*& plans, bool& refused, const Position& body) {
   auto plan = std::make_unique<Plan>();
   plan->kind = PlanKind::RoutineBody;
   try {
     BlockMaker(*this, interpreter, *plan).routineBody(body);
   } catch (const CannotPlan& cannot) {
-    if (!cannot.passing) routine.bodyRefused = true;
+    if (!cannot.passing) refused = true;
     return nullptr;
   }
-  plan->nextBody = routine.bodyPlans;
-  routine.bodyPlans = plan.get();
+  plan->nextBody = plans;
+  plans = plan.get();
   plans_.push_back(std::move(plan));
-  return routine.bodyPlans;
+  return plans;
+}
+
+ReadToken PlanBook::blockSteps(Interpreter& interpreter, Plan& block, const Position& at, Position& after) {
+  return BlockMaker(*this, interpreter, block).bodySteps(at, after);
 }
 
 ReadToken PlanBook::blockSteps(Interpreter& interpreter, Plan& block, const Position& at, std::vector<Plan*>& steps,
@@ -215,7 +242,7 @@ Plan* PlanBook::block(Interpreter& interpreter, const Token& first, PlanKind kin
       default: maker.whileBody(first); break;
     }
   } catch (const CannotPlan& cannot) {
-    if (!cannot.passing) first.planRefusals |= static_cast<std::uint16_t>(1u << static_cast<unsigned>(kind));
+    if (!cannot.passing) first.planRefusals |= static_cast<std::uint32_t>(1u << static_cast<unsigned>(kind));
     return nullptr;
   }
   plan->next = first.plan;

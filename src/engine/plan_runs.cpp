@@ -45,21 +45,30 @@ std::uint64_t PlanBook::runPointer(Interpreter& interpreter, Plan& plan) {
   return value;
 }
 
+namespace {
+
+// The THEN and BEGIN of an IF's head, read from the lexer: the head's run has left its plan.
+void readThenAndBegin(Interpreter& interpreter) {
+  if (interpreter.peekToken() == TokenCode::Then) interpreter.nextToken();
+  if (interpreter.peekToken() == TokenCode::Begin) interpreter.nextToken();
+}
+
+}  // namespace
+
 bool PlanBook::runIfHead(Interpreter& interpreter, Plan& plan) {
   PlanRun run(interpreter, plan);
   const bool value = run.truth(rootOf(plan));
   if (!run.offPlan()) {
     interpreter.finishPlan(plan);
   } else {
-    if (interpreter.peekToken() == TokenCode::Then) interpreter.nextToken();
-    if (interpreter.peekToken() == TokenCode::Begin) interpreter.nextToken();
+    readThenAndBegin(interpreter);
   }
   return value;
 }
 
 namespace {
 
-void runIfBlock(Interpreter& interpreter, Plan& block);
+bool runIfBlock(Interpreter& interpreter, Plan& block);
 
 // Whether a statement's plan leaves the lexer behind it when it has run (a statement of
 // a block does not: the block does that once, at its end).
@@ -110,7 +119,8 @@ bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
 // One statement of a block.
 bool runStep(Interpreter& interpreter, Plan& step) {
   switch (step.kind) {
-    case PlanKind::IfBlock: runIfBlock(interpreter, step); return true;
+    case PlanKind::IfBlock: return runIfBlock(interpreter, step);
+    case PlanKind::Loop: return PlanBook::runLoop(interpreter, step);
     case PlanKind::SwitchBlock: return PlanBook::runSwitch(interpreter, step);
     default: return runStatementPlan(interpreter, step, Finish::No);
   }
@@ -119,7 +129,7 @@ bool runStep(Interpreter& interpreter, Plan& step) {
 // The steps of a branch or body in order, each counted as the statement list counts its
 // statement; false when one has left the routine or the plan. Inlined into each block's
 // runner: a loop body's turns are its hottest path.
-[[gnu::always_inline]] inline bool runSteps(Interpreter& interpreter, const std::vector<Plan*>& steps) {
+[[gnu::always_inline]] inline bool runStepList(Interpreter& interpreter, const std::vector<Plan*>& steps) {
   const std::int16_t level = interpreter.scopeLevel();
   // A budget that no run can spend is not counted down step by step.
   const bool counted = interpreter.statementsCounted();
@@ -130,26 +140,55 @@ bool runStep(Interpreter& interpreter, Plan& step) {
   return true;
 }
 
-// The head, the branch it chooses, and the reading position behind the ENDIF.
-void runIfBlock(Interpreter& interpreter, Plan& block) {
+// The steps of a routine's body, an IF's branch or a SWITCH's arm that begin loops: they
+// stand for that statement list, to which those loops belong.
+[[gnu::noinline]] bool runStepsOfList(Interpreter& interpreter, const std::vector<Plan*>& steps) {
+  struct PlannedList {
+    Interpreter& interpreter;
+    ~PlannedList() { interpreter.leavePlannedList(); }
+  } list{interpreter};
+  interpreter.enterPlannedList();
+  return runStepList(interpreter, steps);
+}
+
+// A routine the head of an IF block called has run to the end of the file: the IF goes on
+// as runIf would; the plan is left.
+[[gnu::noinline]] bool leaveIfBlock(Interpreter& interpreter, bool condition) {
+  readThenAndBegin(interpreter);
+  interpreter.runIfBranches(condition);
+  return false;
+}
+
+// The head, the branch it chooses, and the reading position behind the ENDIF; false when
+// the IF has left the plan. A routine called by the head or a step that ran to the end of
+// the file has left it: the IF then goes on as its statement and branch list would.
+bool runIfBlock(Interpreter& interpreter, Plan& block) {
+  const std::int16_t level = interpreter.scopeLevel();
   bool condition = false;
+  bool headLeft = false;
   {
     PlanRun run(interpreter, *block.head);
     condition = run.truth(rootOf(*block.head));
+    headLeft = run.offPlan();
   }
+  if (headLeft) [[unlikely]] return leaveIfBlock(interpreter, condition);
   const std::vector<Plan*>* branch = condition ? &block.steps : block.hasElse ? &block.otherSteps : nullptr;
   if (branch != nullptr) {
-    if (!runSteps(interpreter, *branch)) return;
+    if (!(block.beginsLoops ? runStepsOfList(interpreter, *branch) : runStepList(interpreter, *branch))) {
+      if (interpreter.scopeLevel() >= level) interpreter.resumeIfBranch(condition, level);
+      return false;
+    }
     // The ELSE or ENDIF that ends the branch's statement list, read as its statement.
     interpreter.countStatement();
   }
   interpreter.finishPlan(block);
+  return true;
 }
 
 }  // namespace
 
-bool PlanBook::runBranch(Interpreter& interpreter, const std::vector<Plan*>& steps) {
-  return runSteps(interpreter, steps);
+bool PlanBook::runBranch(Interpreter& interpreter, const Plan& block, const std::vector<Plan*>& steps) {
+  return block.beginsLoops ? runStepsOfList(interpreter, steps) : runStepList(interpreter, steps);
 }
 
 TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
@@ -174,14 +213,50 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
     isFor ? interpreter.runEndFor() : interpreter.runWhileEnd();
     if (interpreter.loopCounter() != key) return endWord;
     if (!isFor && !interpreter.standsAt(block.bodyStart)) return endWord;
-    if (!runSteps(interpreter, block.steps)) return endWord;
+    if (!runStepList(interpreter, block.steps)) return endWord;
     interpreter.countStatement();
+  }
+}
+
+namespace {
+
+// The turns of a Loop plan whose end word is `endWord`.
+template <TokenCode endWord>
+bool runTurnsOf(Interpreter& interpreter, const Plan& loop) {
+  const std::int16_t key = interpreter.loopCounter();
+  for (;;) {
+    if (!runStepList(interpreter, loop.steps)) return false;
+    // The end word, read as a statement of the list.
+    interpreter.countStatement();
+    interpreter.passTo(loop.loop.afterEnd, *loop.loop.end, endWord);
+    if constexpr (endWord == TokenCode::EndFor) {
+      interpreter.runEndFor();
+    } else if constexpr (endWord == TokenCode::WhileEnd) {
+      interpreter.runWhileEnd();
+    } else {
+      interpreter.runUntil();
+    }
+    // The loop has ended behind its end word, or goes on where its body begins: FOR and
+    // REPEAT go back to where the head left the lexer, WHILE behind its condition.
+    if (interpreter.loopCounter() != key) return interpreter.loopCounter() == key - 1 && interpreter.standsAt(loop.end);
+    if (endWord == TokenCode::WhileEnd && !interpreter.standsAt(loop.bodyStart)) return false;
+  }
+}
+
+}  // namespace
+
+bool PlanBook::runTurns(Interpreter& interpreter, const Plan& loop) {
+  switch (loop.loop.endCode) {
+    case TokenCode::EndFor: return runTurnsOf<TokenCode::EndFor>(interpreter, loop);
+    case TokenCode::WhileEnd: return runTurnsOf<TokenCode::WhileEnd>(interpreter, loop);
+    default: return runTurnsOf<TokenCode::Until>(interpreter, loop);
   }
 }
 
 void PlanBook::runBody(Interpreter& interpreter, Plan& body) {
   const std::int16_t level = interpreter.scopeLevel();
-  if (runSteps(interpreter, body.steps)) {
+  if (body.beginsLoops ? runStepsOfList(interpreter, body.steps) : runStepList(interpreter, body.steps)) {
+    if (body.declaration != nullptr) return runDeclaration(interpreter, body);
     // The end word, read as a statement.
     interpreter.countStatement();
     interpreter.finishPlan(body);

@@ -253,14 +253,15 @@ bool PlanBook::runSwitch(Interpreter& interpreter, Plan& block) {
       interpreter.endSwitch(level);
       return false;
     }
-    if (!runBranch(interpreter, arm->steps)) {
+    if (!runBranch(interpreter, block, arm->steps)) {
       // A RETURN in the arm has ended the routine: nothing of the SWITCH is read further.
       // A step left the plan (a routine called in it ran to the end of the file, an arm
-      // read by a SWITCH in it): the arm's statement list and the SWITCH go on from where
-      // the lexer is, as reading goes on.
+      // read by a SWITCH in it, a loop in it): the arm's statement list and the SWITCH go
+      // on from where the lexer is, as reading goes on. After CONTINUE the arm's list reads
+      // on only when the loop gone back to is one of its own.
       if (interpreter.scopeLevel() >= level) {
         const TokenCode current = interpreter.tokenCode();
-        if (current != TokenCode::EndOfFile && current != TokenCode::ErrorToken && !interpreter.resumingLoop()) {
+        if (current != TokenCode::EndOfFile && current != TokenCode::ErrorToken && interpreter.listReadsOn()) {
           interpreter.runStatements({TokenCode::EndCase});
         }
         interpreter.endSwitch(level);

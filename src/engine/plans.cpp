@@ -35,6 +35,8 @@ class PlanMaker : public ExpressionMaker {
       case PlanKind::ForBody:
       case PlanKind::WhileBody:
       case PlanKind::RoutineBody:
+      case PlanKind::Declaration:
+      case PlanKind::Loop:
       case PlanKind::SwitchBlock: throw CannotPlan{};  // blocks are made of statements (plan_blocks.cpp)
     }
     // The reader may look at the token behind; it must be one the lexer reads without a
@@ -129,7 +131,7 @@ PlanKind routineStatementKind(Interpreter& interpreter, const Token& first, cons
   }
 }
 
-std::uint16_t refusalBit(PlanKind kind) { return static_cast<std::uint16_t>(1u << static_cast<unsigned>(kind)); }
+std::uint32_t refusalBit(PlanKind kind) { return static_cast<std::uint32_t>(1u << static_cast<unsigned>(kind)); }
 
 }  // namespace
 

@@ -20,7 +20,9 @@
 //     have left (the variable and routine a word names are current only for the reader
 //     that reads the word, so a plan need not leave them as the reader would).
 // Nothing a plan runs can change what a word names: native functions neither declare
-// variables nor change routines, which is why a plan holds for the whole of its run once
+// variables nor change routines, and a routine of the command file that returns leaves
+// only globals of names that named none (a word of a plan names a local of this level
+// or a global, and both stay), which is why a plan holds for the whole of its run once
 // its words have been checked.
 
 #include <array>
@@ -62,8 +64,12 @@ enum class PlanKind : std::uint8_t {
   ForBody,     // ENDFOR and the body of its loop, when that is statements that run straight
   WhileBody,   // WEND (ENDWHILE) and the body of its loop, likewise
   RoutineBody, // the body of a routine of the command file up to its end word, likewise
+  Declaration, // LOCAL|VAR { name : type [= value] [;] } ENDVAR, in a routine's body
+  Loop,        // a whole FOR, WHILE or REPEAT loop whose body is statements that run straight
   SwitchBlock, // a whole SWITCH whose labels are read straight and whose arms run straight
 };
+// Token::planRefusals keeps a bit for each kind; SwitchBlock is the last.
+static_assert(static_cast<unsigned>(PlanKind::SwitchBlock) < 32);
 
 // What a node of a plan computes.
 enum class NodeKind : std::uint8_t {
@@ -168,6 +174,25 @@ struct PlanScratch {
   }
 };
 
+// One name a declaration plan declares: its type and where its initial value is read.
+struct DeclaredLocal {
+  Symbol* name = nullptr;           // the name
+  ValueType type{};                 // the variable's type
+  const Token* equal = nullptr;     // the = before its initial value; null for none
+  Position value;                   // where the initial value begins, behind the =
+  Position valueEnd;                // where its reading is expected to end
+};
+
+// The words of a loop a Loop plan reads as the statement list would: its head word and
+// its end word (ENDFOR, WEND, UNTIL), each with the position behind it.
+struct LoopWords {
+  const Token* head = nullptr;  // FOR, WHILE or REPEAT
+  Position afterHead;           // behind it
+  const Token* end = nullptr;   // the end word
+  TokenCode endCode{};          // what the end word is read as
+  Position afterEnd;            // behind it
+};
+
 // One arm of a SwitchBlock, in the order the arms are tried.
 struct SwitchArm {
   bool isElse = false;            // the ELSE arm, taken when it is reached
@@ -197,10 +222,16 @@ struct Plan {
   Position start;                        // loop bodies: where the loop's iterations start
   Position bodyStart;                    // WhileBody: where its body begins, behind the condition
   Plan* nextBody = nullptr;              // RoutineBody: another plan of the same body
+  Plan* declaration = nullptr;           // RoutineBody: the declaration that follows its steps
+  std::vector<DeclaredLocal> declared;    // Declaration: its names, in order
+  Plan* rest = nullptr;                  // Declaration: plans of the body behind it, by nextBody
+  bool restRefused = false;              // Declaration: the body behind it cannot be planned
+  LoopWords loop;                        // Loop: its head and end words; bodyStart is its body's
   std::vector<const Plan*> frameChecks;  // blocks: their steps that depend on the current frame
   PlanKind valueKind{};                  // statements: the reader of their value; SwitchBlock: of its selector
   bool hasValue = false;                 // Return, Result: a value is read
   bool hasCalls = false;                 // it calls routines of the command file (or reads an arm)
+  bool beginsLoops = false;              // blocks: a step is a whole loop
   bool checksFrame = false;              // Return, Result, Call: it depends on the current frame
   int activeRuns = 0;                    // runs of it in progress (a routine it calls may run it)
   VariableUse target;                    // Assignment: the variable assigned to
@@ -304,7 +335,7 @@ class PlanBook {
   static bool runSwitch(Interpreter& interpreter, Plan& block);
   // Runs the steps of a branch or an arm in order, each counted as its statement list
   // counts it; false when one has left the routine or the plan.
-  static bool runBranch(Interpreter& interpreter, const std::vector<Plan*>& steps);
+  static bool runBranch(Interpreter& interpreter, const Plan& block, const std::vector<Plan*>& steps);
   // The plan of a routine's body that begins at `body` (its frame made and its
   // arguments bound), made now when there is none for the current meaning of its
   // words; null when the body must be run as a statement list.
@@ -314,11 +345,22 @@ class PlanBook {
     for (Plan* plan = routine.bodyPlans; plan != nullptr; plan = plan->nextBody, ++plans) {
       if (plan->targetType == frame_->resultType && holds(interpreter, *plan)) return plan;
     }
-    return routine.bodyRefused || plans >= 4 ? nullptr : makeBody(interpreter, routine, body);
+    return routine.bodyRefused || plans >= 4 ? nullptr : makeBody(interpreter, routine.bodyPlans, routine.bodyRefused, body);
   }
   // Runs a routine's body; afterwards the routine has ended, or the statement list of its
   // body has gone on from where a step left it.
   static void runBody(Interpreter& interpreter, Plan& body);
+  // Runs the declaration that follows the steps of a body, then the rest of the body
+  // (plan_declarations.cpp).
+  static void runDeclaration(Interpreter& interpreter, Plan& body);
+  // Runs a declaration's plan as a statement of a list, the lexer before its first word.
+  static void runDeclarationStatement(Interpreter& interpreter, const Plan& declaration);
+  // Runs a Loop plan (plan_loops.cpp); false when it has left the plan, the lexer where
+  // reading would stand.
+  static bool runLoop(Interpreter& interpreter, const Plan& loop);
+  // Runs the turns of a Loop plan whose head has run and whose loop goes on where its
+  // body begins (plan_runs.cpp); false when a turn has left the plan.
+  static bool runTurns(Interpreter& interpreter, const Plan& loop);
   // Runs a statement's plan (Assignment, Return, Result, Call); gives the code of the
   // statement's first token.
   static TokenCode runStatement(Interpreter& interpreter, Plan& plan);
@@ -337,6 +379,7 @@ class PlanBook {
 
  private:
   friend class BlockMaker;
+  friend class LoopMaker;
   friend class SwitchMaker;
   Plan* makeStatement(Interpreter& interpreter, const Token& first);
   // The plan of the statement that begins with `first`, read from `at` on.
@@ -353,8 +396,20 @@ class PlanBook {
   void takeInto(Interpreter& interpreter, Plan& block, const Plan& part);
   void finishBlock(Interpreter& interpreter, Plan& block, const ReadToken& last, const Position& before);
   bool blockFrameHolds(Interpreter& interpreter, const Plan& block) const;
-  // A new plan of a routine's body for findBody; null when the body cannot be planned.
-  Plan* makeBody(Interpreter& interpreter, Symbol& routine, const Position& body);
+  // A new plan of a routine's body from `body` on, kept in the list `plans` (linked by
+  // nextBody); null when the body cannot be planned, and `refused` when it never can.
+  Plan* makeBody(Interpreter& interpreter, Plan*& plans, bool& refused, const Position& body);
+  // The plan of a declaration line that begins with `first` at `at`; null when it has none.
+  Plan* declaration(Interpreter& interpreter, const Token& first, const Position& at);
+  // The plan of the body behind a declaration, for the current meaning of its words.
+  Plan* findRest(Interpreter& interpreter, Plan& declaration);
+  // The plan of the loop whose head word `first` is read from `at`, found or made now;
+  // null when it has none (plan_loops.cpp).
+  // `passing` tells whether a later attempt may succeed.
+  Plan* loopAt(Interpreter& interpreter, const Token& first, const Position& at, bool* passing = nullptr);
+  // Reads the steps of `block` from `at` on (plan_blocks.cpp); gives the token they end
+  // at and `after`, the position before it.
+  ReadToken blockSteps(Interpreter& interpreter, Plan& block, const Position& at, Position& after);
   // Makes a plan of `kind` beginning at `first` (the next token), unless that was found
   // impossible there before.
   Plan* make(Interpreter& interpreter, const Token& first, PlanKind kind, const Position& at);

@@ -46,7 +46,7 @@ struct Token {
   Real number;                        // number literal: its value (zero when it does not convert)
   mutable Plan* plan = nullptr;       // plans of expressions that begin here
   mutable KnownSkip* skips = nullptr; // where skips that begin here have ended
-  mutable std::uint16_t planRefusals = 0;  // by plan kind (a bit each): no plan can be made here
+  mutable std::uint32_t planRefusals = 0;  // by plan kind (a bit each): no plan can be made here
 };
 
 // The tokens the lexer reads from one column of a line on, up to the end of the line (or

@@ -61,6 +61,7 @@ namespace {
 
 void runIf(Interpreter& interpreter);
 void runRoutineStatement(Interpreter& interpreter);
+void endBranch(Interpreter& interpreter, bool firstBranch, std::int16_t levelAtStart);
 
 void dispatchStatement(Interpreter& interpreter, TokenCode first) {
   switch (first) {
@@ -108,23 +109,14 @@ void runRoutineStatement(Interpreter& interpreter) {
   interpreter.invokeRoutine();
 }
 
-// The branches of an IF whose head has been read: statements [ELSE statements] ENDIF
-void runIfBranches(Interpreter& interpreter, bool condition) {
-  const std::int16_t levelAtStart = interpreter.scopeLevel();
-  if (condition) {
-    interpreter.runStatements({TokenCode::Else, TokenCode::EndIf});
-    if (interpreter.scopeLevel() < levelAtStart || interpreter.resumingLoop()) return;
-    if (interpreter.tokenCode() == TokenCode::Else) {
-      interpreter.skipTokens({TokenCode::EndIf}, {TokenCode::If}, {TokenCode::EndIf});
-    }
-  } else {
-    interpreter.skipTokens({TokenCode::Else, TokenCode::EndIf}, {TokenCode::If}, {TokenCode::EndIf});
-    if (interpreter.tokenCode() == TokenCode::Else) {
-      interpreter.runStatements({TokenCode::EndIf});
-      if (interpreter.scopeLevel() < levelAtStart || interpreter.resumingLoop()) return;
-    }
+// The end of an IF once the list of its first branch (or of its ELSE branch) has ended:
+// the ELSE branch passed over, and the ENDIF that must end the IF. Also a branch that
+// runs or is skipped to the end of the file lacks its ENDIF.
+void endBranch(Interpreter& interpreter, bool firstBranch, std::int16_t levelAtStart) {
+  if (interpreter.scopeLevel() < levelAtStart || interpreter.resumingLoop()) return;
+  if (firstBranch && interpreter.tokenCode() == TokenCode::Else) {
+    interpreter.skipTokens({TokenCode::EndIf}, {TokenCode::If}, {TokenCode::EndIf});
   }
-  // Also a branch that runs or is skipped to the end of the file lacks its ENDIF.
   if (interpreter.tokenCode() != TokenCode::EndIf) interpreter.reportError(message::endIfExpected);
 }
 
@@ -133,21 +125,51 @@ void runIf(Interpreter& interpreter) {
   const bool condition = interpreter.readCondition();
   if (interpreter.peekToken() == TokenCode::Then) interpreter.nextToken();
   if (interpreter.peekToken() == TokenCode::Begin) interpreter.nextToken();
-  runIfBranches(interpreter, condition);
+  interpreter.runIfBranches(condition);
 }
 
-// A statement run from its plan: an assignment, or an IF whose branches follow.
+// A statement run from its plan: an assignment, an IF whose branches follow, a block.
 TokenCode runStatementPlan(Interpreter& interpreter, Plan& plan) {
   if (plan.kind == PlanKind::IfBlock || plan.kind == PlanKind::ForBody || plan.kind == PlanKind::WhileBody ||
       plan.kind == PlanKind::SwitchBlock) {
     return PlanBook::runBlock(interpreter, plan);
   }
+  if (plan.kind == PlanKind::Loop) {
+    PlanBook::runLoop(interpreter, plan);
+    return plan.firstCode;
+  }
+  if (plan.kind == PlanKind::Declaration) {
+    PlanBook::runDeclarationStatement(interpreter, plan);
+    return plan.firstCode;
+  }
   if (plan.kind != PlanKind::IfHead) return PlanBook::runStatement(interpreter, plan);
-  runIfBranches(interpreter, PlanBook::runIfHead(interpreter, plan));
+  interpreter.runIfBranches(PlanBook::runIfHead(interpreter, plan));
   return TokenCode::If;
 }
 
 }  // namespace
+
+// statements [ELSE statements] ENDIF, behind an IF's head
+void Interpreter::runIfBranches(bool condition) {
+  const std::int16_t levelAtStart = scopeLevel_;
+  if (condition) {
+    runStatements({TokenCode::Else, TokenCode::EndIf});
+    return endBranch(*this, true, levelAtStart);
+  }
+  skipTokens({TokenCode::Else, TokenCode::EndIf}, {TokenCode::If}, {TokenCode::EndIf});
+  if (tokenCode_ == TokenCode::Else) {
+    runStatements({TokenCode::EndIf});
+    return endBranch(*this, false, levelAtStart);
+  }
+  if (tokenCode_ != TokenCode::EndIf) reportError(message::endIfExpected);
+}
+
+void Interpreter::resumeIfBranch(bool firstBranch, std::int16_t levelAtStart) {
+  if (tokenCode_ != TokenCode::EndOfFile && tokenCode_ != TokenCode::ErrorToken && listReadsOn()) {
+    runStatements(firstBranch ? TokenSet{TokenCode::Else, TokenCode::EndIf} : TokenSet{TokenCode::EndIf});
+  }
+  endBranch(*this, firstBranch, levelAtStart);
+}
 
 void Interpreter::skipTokens(TokenSet stop, TokenSet openers, TokenSet closers) {
   if (stop.contains(tokenCode_) || tokenCode_ == TokenCode::EndOfFile) return;
