@@ -12,6 +12,7 @@
 
 #include "engine/console.h"
 #include "engine/program_state.h"
+#include "host/host_run.h"
 #include "host/run.h"
 #include "values/text_file.h"
 
@@ -23,6 +24,11 @@ namespace {
 // before they loop, small enough that an endless loop ends within milliseconds under
 // the sanitizers (most of the fuzzer's time went to such loops with a larger budget).
 constexpr std::uint64_t statementBudget = 1000;
+// Tokens the check of one input may read: some twenty-five times as many as the longest
+// input (4 KB) can hold, so that only inputs whose ways through multiply reach it. With the budget of --check
+// (2 million) such inputs took up to a second each under the sanitizers, and the
+// fuzzer's time went to them and to what it made of them.
+constexpr std::uint64_t checkTokenBudget = 100'000;
 // Machine stack for nested calls: well inside the fuzzer's own stack, also with the
 // larger frames of the sanitizers.
 constexpr std::size_t stackBudget = 1u << 20;
@@ -98,6 +104,14 @@ void writeCommandFile(const std::string& path, const std::uint8_t* data, std::si
   ::close(handle);
 }
 
+// The check of --check, before the run, with the host's hooks and natives and the
+// fuzzer's budget of tokens.
+void checkInput(ProgramState& program, HostState& state, HostFrontEnd& frontEnd, const std::string& path) {
+  Run host(program, state, frontEnd);
+  const std::string_view ending[] = {haltName};
+  checkCommandFile(path, {host, hookNames(), ending, checkTokenBudget});
+}
+
 }  // namespace
 
 void runInput(const std::uint8_t* data, std::size_t size) {
@@ -110,8 +124,7 @@ void runInput(const std::uint8_t* data, std::size_t size) {
   HostState state;
   state.dryRun = DryRun::Yes;
   SilentFrontEnd frontEnd;
-  // The check of --check reads every input too, before the run.
-  checkNamedCommandFile(program, state, frontEnd, place.commandFile());
+  checkInput(program, state, frontEnd, place.commandFile());
   runCommandFile(program, state, frontEnd, place.commandFile(), place.entries());
   place.clearWork();
 }
