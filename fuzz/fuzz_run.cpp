@@ -24,11 +24,11 @@ namespace {
 // before they loop, small enough that an endless loop ends within milliseconds under
 // the sanitizers (most of the fuzzer's time went to such loops with a larger budget).
 constexpr std::uint64_t statementBudget = 1000;
-// Tokens the check of one input may read: some twenty-five times as many as the longest
-// input (4 KB) can hold, so that only inputs whose ways through multiply reach it. With the budget of --check
-// (2 million) such inputs took up to a second each under the sanitizers, and the
+// Tokens the check of one input may read: five times as many as the longest input (4 KB)
+// can hold, so that only inputs whose ways through multiply reach it. With the budget of
+// --check (2 million) such inputs took up to a second each under the sanitizers, and the
 // fuzzer's time went to them and to what it made of them.
-constexpr std::uint64_t checkTokenBudget = 100'000;
+constexpr std::uint64_t checkTokenBudget = 20'000;
 // Machine stack for nested calls: well inside the fuzzer's own stack, also with the
 // larger frames of the sanitizers.
 constexpr std::size_t stackBudget = 1u << 20;
