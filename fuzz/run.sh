@@ -48,5 +48,5 @@ cat "$logs"/worker-*.log | awk '
   /^stat::number_of_executed_units:/ { runs += $2 }
   /^stat::average_exec_per_sec:/ { rates += $2; processes++ }
   END { printf "%d runs in %d processes, %.0f runs a second per process on average\n", runs, processes, rates / (processes ? processes : 1) }'
-found=$(find "$here/findings" -type f -newer "$logs/start" | sort)
+found=$(find "$here/findings" -type f ! -name README.md -newer "$logs/start" | sort)
 echo "findings: ${found:-none}"
