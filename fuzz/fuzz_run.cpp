@@ -15,6 +15,7 @@
 #include "engine/console.h"
 #include "engine/program_state.h"
 #include "host/engine_thread.h"
+#include "host/host_run.h"
 #include "host/run.h"
 #include "values/text_file.h"
 
@@ -26,6 +27,11 @@ namespace {
 // before they loop, small enough that an endless loop ends within milliseconds under
 // the sanitizers (most of the fuzzer's time went to such loops with a larger budget).
 constexpr std::uint64_t statementBudget = 1000;
+// Tokens the check of one input may read: five times as many as the longest input (4 KB)
+// can hold, so that only inputs whose ways through multiply reach it. With the budget of
+// --check (2 million) such inputs took up to a second each under the sanitizers, and the
+// fuzzer's time went to them and to what it made of them.
+constexpr std::uint64_t checkTokenBudget = 20'000;
 // Machine stack for nested calls: well inside the fuzzer's own stack, also with the
 // larger frames of the sanitizers.
 constexpr std::size_t stackBudget = 1u << 20;
@@ -152,6 +158,14 @@ void writeCommandFile(const std::string& path, const std::uint8_t* data, std::si
   ::close(handle);
 }
 
+// The check of --check, before the run, with the host's hooks and natives and the
+// fuzzer's budget of tokens.
+void checkInput(ProgramState& program, HostState& state, HostFrontEnd& frontEnd, const std::string& path) {
+  Run host(program, state, frontEnd);
+  const std::string_view ending[] = {haltName};
+  checkCommandFile(path, {host, hookNames(), ending, checkTokenBudget, program.stackBudget});
+}
+
 // Whether a run is preceded by the check of --check.
 enum class Check : bool { No, Yes };
 
@@ -166,7 +180,7 @@ RunOutcome runWritten(const Scratch& place, Console& console, HostFrontEnd& fron
   program.stackBudget = stack;
   HostState state;
   state.dryRun = DryRun::Yes;
-  if (check == Check::Yes) checkNamedCommandFile(program, state, frontEnd, place.commandFile());
+  if (check == Check::Yes) checkInput(program, state, frontEnd, place.commandFile());
   return runCommandFile(program, state, frontEnd, place.commandFile(), place.entries());
 }
 

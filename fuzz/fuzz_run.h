@@ -1,7 +1,7 @@
 #pragma once
 
 // One input of the fuzzer: the bytes as a command file, checked as tarnwell --check
-// checks it, then run through the program's own run (runCommandFile) over a small fixed
+// checks it (with a smaller budget of tokens), then run through the program's own run (runCommandFile) over a small fixed
 // tree, with a console that reads nothing and shows nothing, ERASECURRENT and EXEC
 // acting on nothing (a dry run), text files kept inside a scratch directory and a
 // budget of statements. Shared by the fuzz target and the replay of the corpus.
