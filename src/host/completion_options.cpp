@@ -185,7 +185,7 @@ std::string singleQuoted(std::string_view text, Shell shell) {
   return quoted + "'";
 }
 
-// The argument part of an _arguments specification: ":directory:_files -/".
+// The argument part of an option of _arguments: ":directory:_files -/".
 std::string zshArgument(const OfferedOption& option) {
   switch (option.argument) {
     case ArgumentKind::None: return {};
@@ -195,7 +195,7 @@ std::string zshArgument(const OfferedOption& option) {
   }
 }
 
-// One specification of _arguments a line: '(-q --quiet)'{-q,--quiet}'[what it does]'.
+// One option of _arguments a line: '(-q --quiet)'{-q,--quiet}'[what it does]'.
 std::string zshSpecifications(const std::vector<OfferedOption>& options) {
   std::string lines;
   for (const OfferedOption& option : options) {
