@@ -188,14 +188,14 @@ class Interpreter {
   // word, and a plan counts the statements it runs as the lists would: so nothing that
   // repeats escapes the budget, and a run ends at the same statement by reading alone.
   // A trace of the run keeps the budget at 0, and so costs no test of its own.
-  // Whether the statement budget can run out in any run: the fuzzer's budget and a trace
-  // (which holds it at 0) are counted statement by statement; the budget of every other
-  // run is so large that its count changes nothing, and plans may leave it alone.
-  bool statementsCounted() const { return program_.statementBudget < std::uint64_t{1} << 62; }
   void countStatement() {
     if (program_.statementBudget == 0) budgetAtZero();
     --program_.statementBudget;
   }
+  // Whether the statement budget can run out in any run: the fuzzer's budget and a trace
+  // (which holds it at 0) are counted statement by statement; the budget of every other
+  // run is so large that its count changes nothing, and plans may leave it alone.
+  bool statementsCounted() const { return program_.statementBudget < std::uint64_t{1} << 62; }
   // The budget's test has found 0: the run ends, or a trace tells the statement about to
   // start and takes it from the budget it holds (statement_trace.cpp).
   [[gnu::cold]] void budgetAtZero();

@@ -151,6 +151,11 @@ bool runStep(Interpreter& interpreter, Plan& step) {
   return runStepList(interpreter, steps);
 }
 
+// The steps of a branch or an arm of `block`, as a list of their own where they begin loops.
+bool runBranchSteps(Interpreter& interpreter, const Plan& block, const std::vector<Plan*>& steps) {
+  return block.beginsLoops ? runStepsOfList(interpreter, steps) : runStepList(interpreter, steps);
+}
+
 // A routine the head of an IF block called has run to the end of the file: the IF goes on
 // as runIf would; the plan is left.
 [[gnu::noinline]] bool leaveIfBlock(Interpreter& interpreter, bool condition) {
@@ -174,7 +179,7 @@ bool runIfBlock(Interpreter& interpreter, Plan& block) {
   if (headLeft) [[unlikely]] return leaveIfBlock(interpreter, condition);
   const std::vector<Plan*>* branch = condition ? &block.steps : block.hasElse ? &block.otherSteps : nullptr;
   if (branch != nullptr) {
-    if (!(block.beginsLoops ? runStepsOfList(interpreter, *branch) : runStepList(interpreter, *branch))) {
+    if (!runBranchSteps(interpreter, block, *branch)) {
       if (interpreter.scopeLevel() >= level) interpreter.resumeIfBranch(condition, level);
       return false;
     }
@@ -188,7 +193,7 @@ bool runIfBlock(Interpreter& interpreter, Plan& block) {
 }  // namespace
 
 bool PlanBook::runBranch(Interpreter& interpreter, const Plan& block, const std::vector<Plan*>& steps) {
-  return block.beginsLoops ? runStepsOfList(interpreter, steps) : runStepList(interpreter, steps);
+  return runBranchSteps(interpreter, block, steps);
 }
 
 TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
@@ -255,7 +260,7 @@ bool PlanBook::runTurns(Interpreter& interpreter, const Plan& loop) {
 
 void PlanBook::runBody(Interpreter& interpreter, Plan& body) {
   const std::int16_t level = interpreter.scopeLevel();
-  if (body.beginsLoops ? runStepsOfList(interpreter, body.steps) : runStepList(interpreter, body.steps)) {
+  if (runBranchSteps(interpreter, body, body.steps)) {
     if (body.declaration != nullptr) return runDeclaration(interpreter, body);
     // The end word, read as a statement.
     interpreter.countStatement();
