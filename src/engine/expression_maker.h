@@ -67,13 +67,15 @@ class ExpressionMaker {
   }
   static bool isVariable(TokenCode code) { return code == TokenCode::LocalVariable || code == TokenCode::GlobalVariable; }
 
-  // The PRC record of a routine named in an expression or a call: a native function or a
+  // The PRC record of a routine named in an expression or a call: a native function, a
   // routine of the command file whose header has been read (one that has not may be
-  // planned later); system procedures read their own arguments and are not planned.
+  // planned later), or a system procedure that a plan runs itself (systemCall).
   const RoutineRecord& routineFor(const ReadToken& token) {
     const RoutineRecord& routine = *interpreter_.routineOf(*token.routine);
     if (routine.kind == RoutineKind::CommandFile && routine.parameterCount == -1) throw CannotPlan{true};
-    if (routine.kind == RoutineKind::SystemProcedure) throw CannotPlan{};
+    if (routine.kind == RoutineKind::SystemProcedure && plannedProcedureOf(routine.name.view()) == PlannedProcedure::None) {
+      throw CannotPlan{};
+    }
     return routine;
   }
 
@@ -81,7 +83,44 @@ class ExpressionMaker {
   std::uint16_t call(const ReadToken& name) {
     enterNesting();
     const RoutineRecord& routine = routineFor(name);
-    return routine.kind == RoutineKind::Native ? nativeCall(name, routine) : routineCall(name, routine);
+    switch (routine.kind) {
+      case RoutineKind::Native: return nativeCall(name, routine);
+      case RoutineKind::SystemProcedure: return systemCall(name, routine);
+      default: return routineCall(name, routine);
+    }
+  }
+
+  // assign ( file [,] name ) | reset|rewrite|append|close|eof ( file )
+  // | inc|dec ( variable [[,] amount] ), read as the procedure reads its arguments, and
+  // planned only where that reading reports nothing: the first argument a variable of the
+  // type the procedure takes, and no routine of the command file called.
+  std::uint16_t systemCall(const ReadToken& name, const RoutineRecord& routine) {
+    PlanNode node;
+    node.kind = NodeKind::SystemCall;
+    node.type = toValueType(routine.resultType);
+    node.procedure = plannedProcedureOf(routine.name.view());
+    node.routine = name.routine;
+    expect(TokenCode::LeftParen);
+    const ReadToken variable = read();
+    if (!isVariable(variable.code)) throw CannotPlan{};
+    const bool counts = node.procedure == PlannedProcedure::Increase || node.procedure == PlannedProcedure::Decrease;
+    if (counts ? !isNumericType(variable.variable->type) : variable.variable->type != ValueType::Text) {
+      throw CannotPlan{};
+    }
+    node.variable = useOf(variable);
+    const int callsBefore = callsMade_;
+    if (node.procedure == PlannedProcedure::Assign || counts) {
+      if (peek().code == TokenCode::Comma) read();
+      if (!counts || comparedKind() == PlanKind::Number) {
+        node.first = counts ? sum() : text();
+        node.second = 1;
+      }
+    }
+    if (callsMade_ != callsBefore) throw CannotPlan{};
+    // Where reading stands when the sum of inc or dec fails.
+    node.report = reader_.report();
+    expect(TokenCode::RightParen);
+    return add(node);
   }
 
   std::uint16_t nativeCall(const ReadToken& name, const RoutineRecord& routine) {

@@ -294,6 +294,7 @@ class PlanRun {
   // Computes the arguments of a native call in order, each stored by the store rule,
   // and calls the function; its failure is reported behind its last argument.
   ResultSlots& callNative(const PlanNode& node) {
+    if (node.kind == NodeKind::SystemCall) return callSystem(node);
     ArgumentEntries& entries = scratch_->entries[node.call];
     std::array<ArgumentValue, 3>& values = scratch_->values[node.call];
     for (std::uint16_t index = 0; index < node.second; ++index) {
@@ -315,6 +316,22 @@ class PlanRun {
     }
     if (!nativeCall.succeeded()) fail(node.report, message::functionExecutionFailed);
     if (offPlan_ && node.second != 0) interpreter_.expectToken(TokenCode::RightParen, ")");
+    return results;
+  }
+
+  // A system procedure: its amount or file name computed, then the procedure on its
+  // variable; a REAL sum of inc or dec that fails is reported where reading stands then.
+  [[gnu::noinline]] ResultSlots& callSystem(const PlanNode& node) {
+    ResultSlots& results = interpreter_.callArea().results;
+    Real amount = Real::fromInteger(1);
+    std::string name;
+    if (node.second != 0 && node.procedure == PlannedProcedure::Assign) name.assign(text(node.first));
+    if (node.second != 0 && node.procedure != PlannedProcedure::Assign) amount = number(node.first);
+    try {
+      runPlannedProcedure(interpreter_, node.procedure, variableOf(node.variable), results, amount, name);
+    } catch (const RealError& error) {
+      fail(node.report, error.what());
+    }
     return results;
   }
 
@@ -350,7 +367,7 @@ class PlanRun {
   bool offPlan_ = false;              // a routine's body ran to the end of the file
 };
 
-std::uint16_t rootOf(const Plan& plan) { return static_cast<std::uint16_t>(plan.nodes.size() - 1); }
+inline std::uint16_t rootOf(const Plan& plan) { return static_cast<std::uint16_t>(plan.nodes.size() - 1); }
 
 }  // namespace
 }  // namespace tarnwell

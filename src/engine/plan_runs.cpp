@@ -122,6 +122,8 @@ bool runStep(Interpreter& interpreter, Plan& step) {
     case PlanKind::IfBlock: return runIfBlock(interpreter, step);
     case PlanKind::Loop: return PlanBook::runLoop(interpreter, step);
     case PlanKind::SwitchBlock: return PlanBook::runSwitch(interpreter, step);
+    case PlanKind::Output:
+    case PlanKind::Input: PlanBook::runTransfer(interpreter, step); return true;
     default: return runStatementPlan(interpreter, step, Finish::No);
   }
 }
@@ -276,6 +278,11 @@ void PlanBook::runBody(Interpreter& interpreter, Plan& body) {
 }
 
 TokenCode PlanBook::runStatement(Interpreter& interpreter, Plan& plan) {
+  if (plan.kind == PlanKind::Output || plan.kind == PlanKind::Input) {
+    runTransfer(interpreter, plan);
+    interpreter.finishPlan(plan);
+    return plan.firstCode;
+  }
   runStatementPlan(interpreter, plan, Finish::Yes);
   return plan.firstCode;
 }

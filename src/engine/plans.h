@@ -37,6 +37,7 @@
 #include "engine/program_state.h"
 #include "engine/script_text.h"
 #include "engine/symbols.h"
+#include "engine/system_procedures.h"
 #include "engine/token_code.h"
 #include "values/native_call.h"
 #include "values/real.h"
@@ -60,6 +61,8 @@ enum class PlanKind : std::uint8_t {
   Return,      // RETURN [value], then the routine's end
   Result,      // name := value, inside the FUNCTION of that name
   Call,        // routine [( arguments )] as a statement
+  Output,      // WRITE|WRITELN ( [file ,] argument {[,] argument} ) [;], or WRITELN ;
+  Input,       // READ|READLN ( [file [,]] variable ) [;]
   IfBlock,     // a whole IF whose branches are statements that run straight
   ForBody,     // ENDFOR and the body of its loop, when that is statements that run straight
   WhileBody,   // WEND (ENDWHILE) and the body of its loop, likewise
@@ -100,6 +103,7 @@ enum class NodeKind : std::uint8_t {
   Nil,              // NIL
   PointerVariable,  // a POINTER variable
   NativeCall,       // a native function's result, of the node's value kind
+  SystemCall,       // a system procedure on `variable` (and `first`, its amount or name)
   RoutineCall,      // the result of a routine of the command file, of the node's value kind
   Parenthesis,      // ( first ), kept where a call inside may end at the end of the file
   ConditionGroup,   // the parentheses of a condition around first, kept likewise
@@ -139,6 +143,7 @@ struct PlanNode {
   std::string_view text;         // Text: the value
   VariableUse variable;          // the variables read
   const NativeEntry* entry = nullptr;  // NativeCall: the function
+  PlannedProcedure procedure{};  // SystemCall: the procedure
   ReportPosition report;         // where a failure of this node is reported
   std::uint16_t buffer = 0;      // strings built by this node: its buffer in the plan
   std::uint16_t call = 0;        // NativeCall: its room for argument entries and values
@@ -193,6 +198,14 @@ struct LoopWords {
   Position afterEnd;            // behind it
 };
 
+// One argument of an Output plan: the nodes of its value and of the format behind it.
+struct WrittenValue {
+  std::uint16_t value = 0;   // the node of its value
+  std::uint16_t format = 0;  // the node of the number behind its colon
+  bool isNumber = false;     // the value is a number, else a string
+  bool hasFormat = false;    // a format follows it
+};
+
 // One arm of a SwitchBlock, in the order the arms are tried.
 struct SwitchArm {
   bool isElse = false;            // the ELSE arm, taken when it is reached
@@ -217,6 +230,9 @@ struct Plan {
   std::vector<Plan*> steps;              // IfBlock: the first branch; loop bodies: the body
   std::vector<Plan*> otherSteps;         // IfBlock: the ELSE branch
   std::vector<SwitchArm> arms;           // SwitchBlock: its arms
+  std::vector<WrittenValue> written;     // Output: its arguments in order
+  VariableUse file;                      // Output, Input: the TEXT variable; no name for the console
+  bool lineEnd = false;                  // Output: WRITELN; Input: READLN
   std::vector<std::uint16_t> literalOrder;  // SwitchBlock: its leading arms with literal labels, by value
   bool hasElse = false;                  // IfBlock: an ELSE ends the first branch
   Position start;                        // loop bodies: where the loop's iterations start
@@ -234,7 +250,7 @@ struct Plan {
   bool beginsLoops = false;              // blocks: a step is a whole loop
   bool checksFrame = false;              // Return, Result, Call: it depends on the current frame
   int activeRuns = 0;                    // runs of it in progress (a routine it calls may run it)
-  VariableUse target;                    // Assignment: the variable assigned to
+  VariableUse target;                    // Assignment: the variable assigned to; Input: read into
   ValueType targetType{};                // Assignment: its type; Return, Result, RoutineBody: the result type
   Symbol* resultOf = nullptr;            // Result: the FUNCTION whose result is assigned; Call: the routine
   ReportPosition valueEnd;               // Assignment: where a CHAR of another length is reported
@@ -266,7 +282,9 @@ struct KnownSkip {
 constexpr bool beginsPlannedStatement(TokenCode reservedCode) {
   return reservedCode == TokenCode::UnknownIdentifier || reservedCode == TokenCode::If ||
          reservedCode == TokenCode::Return || reservedCode == TokenCode::EndFor ||
-         reservedCode == TokenCode::WhileEnd || reservedCode == TokenCode::Switch;
+         reservedCode == TokenCode::WhileEnd || reservedCode == TokenCode::Switch ||
+         reservedCode == TokenCode::Write || reservedCode == TokenCode::WriteLn ||
+         reservedCode == TokenCode::Read || reservedCode == TokenCode::ReadLn;
 }
 
 inline bool wordsHold(const Plan& plan, std::int16_t level) {
@@ -361,9 +379,11 @@ class PlanBook {
   // Runs the turns of a Loop plan whose head has run and whose loop goes on where its
   // body begins (plan_runs.cpp); false when a turn has left the plan.
   static bool runTurns(Interpreter& interpreter, const Plan& loop);
-  // Runs a statement's plan (Assignment, Return, Result, Call); gives the code of the
+  // Runs a statement's plan (Assignment, Return, Result, Call, Output, Input); gives the code of the
   // statement's first token.
   static TokenCode runStatement(Interpreter& interpreter, Plan& plan);
+  // Runs an Output or Input plan (plan_console.cpp); the lexer is left as it is.
+  static void runTransfer(Interpreter& interpreter, Plan& plan);
   // Runs the plan of an IF's head; gives its condition.
   static bool runIfHead(Interpreter& interpreter, Plan& plan);
   // Runs a plan; afterwards the reading position is behind the expression. A string is
@@ -381,10 +401,13 @@ class PlanBook {
   friend class BlockMaker;
   friend class LoopMaker;
   friend class SwitchMaker;
+  friend class TransferMaker;
   Plan* makeStatement(Interpreter& interpreter, const Token& first);
   // The plan of the statement that begins with `first`, read from `at` on.
   Plan* statementAt(Interpreter& interpreter, const Token& first, const Position& at, bool blocks);
   Plan* block(Interpreter& interpreter, const Token& first, PlanKind kind, const Position& at);
+  // Makes an Output or Input plan of the statement read from `at` on (plan_console.cpp).
+  void makeTransfer(Interpreter& interpreter, Plan& plan, const Position& at);
   // Makes a SwitchBlock of the SWITCH read from `at` on (plan_switch.cpp).
   void makeSwitch(Interpreter& interpreter, Plan& block, const Position& at);
   // What that maker shares with the other blocks (plan_blocks.cpp): the steps of an arm
