@@ -107,30 +107,41 @@ class PlanRun {
         const Real position = number(node.first);
         if (offPlan_) interpreter_.expectToken(TokenCode::RightBracket, "]");
         const auto& text = *static_cast<const StringValue*>(variableOf(node.variable).storage);
-        std::string& buffer = scratch_->buffers[node.buffer];
-        buffer.assign(1, characterAt(text, position));
-        return buffer;
+        // A character the string holds is shown where it stands, as a variable is,
+        // unless a routine this plan calls could change the string while the view is
+        // in use; the length (at 0) and the characters beyond it are built.
+        const auto index = static_cast<std::uint16_t>(truncateToInt32(position));
+        if (index != 0 && index <= text.length && !plan_.hasCalls) return {text.text + index - 1, 1};
+        return builtCharacter(node, text, position);
       }
-      case NodeKind::Concatenation: {
-        // Every node builds in a buffer of its own, so the parts never overlap the result.
-        std::string& joined = scratch_->buffers[node.buffer];
-        joined.clear();
-        for (std::uint16_t part = 0; part < node.second && !offPlan_; ++part) {
-          joined.append(text(plan_.links[node.first + part]));
-        }
-        return joined;
-      }
-      default: {
-        ResultSlots& results = node.kind == NodeKind::RoutineCall ? callRoutine(node) : callNative(node);
-        std::string& buffer = scratch_->buffers[node.buffer];
-        switch (node.type) {
-          case ValueType::String: buffer.assign(results.string.view()); break;
-          case ValueType::PChar: buffer = std::move(results.pchar); break;
-          default: buffer.assign(1, static_cast<char>(results.character)); break;
-        }
-        return buffer;
-      }
+      default: return otherText(node);
     }
+  }
+
+  // The rarer strings, apart so that the common ones stay quick.
+  [[gnu::noinline]] std::string_view builtCharacter(const PlanNode& node, const StringValue& text, Real position) {
+    std::string& buffer = scratch_->buffers[node.buffer];
+    buffer.assign(1, characterAt(text, position));
+    return buffer;
+  }
+  [[gnu::noinline]] std::string_view otherText(const PlanNode& node) {
+    if (node.kind == NodeKind::Concatenation) {
+      // Every node builds in a buffer of its own, so the parts never overlap the result.
+      std::string& joined = scratch_->buffers[node.buffer];
+      joined.clear();
+      for (std::uint16_t part = 0; part < node.second && !offPlan_; ++part) {
+        joined.append(text(plan_.links[node.first + part]));
+      }
+      return joined;
+    }
+    ResultSlots& results = node.kind == NodeKind::RoutineCall ? callRoutine(node) : callNative(node);
+    std::string& buffer = scratch_->buffers[node.buffer];
+    switch (node.type) {
+      case ValueType::String: buffer.assign(results.string.view()); break;
+      case ValueType::PChar: buffer = std::move(results.pchar); break;
+      default: buffer.assign(1, static_cast<char>(results.character)); break;
+    }
+    return buffer;
   }
 
   bool truth(std::uint16_t index) {
@@ -148,16 +159,28 @@ class PlanRun {
         // different buffers, and no native function changes a string variable.
         const std::string_view left = text(node.first);
         const TokenCode operation = comparisonOperator(node, message::operatorExpected);
-        return compareValues(left, operation, text(node.second));
+        const std::string_view right = text(node.second);
+        // Characters, the common case, compare as the unsigned bytes they are.
+        if (left.size() == 1 && right.size() == 1) {
+          return compareValues(static_cast<unsigned char>(left[0]), operation, static_cast<unsigned char>(right[0]));
+        }
+        return compareValues(left, operation, right);
       }
+      case NodeKind::Not: return !truth(node.first);
+      case NodeKind::And: return logic(node, [](bool a, bool b) { return b && a; });
+      case NodeKind::Or: return logic(node, [](bool a, bool b) { return b || a; });
+      default: return otherTruth(node);
+    }
+  }
+
+  // The rarer conditions, apart so that the common ones stay quick.
+  [[gnu::noinline]] bool otherTruth(const PlanNode& node) {
+    switch (node.kind) {
       case NodeKind::ComparePointers: {
         const std::uint64_t left = pointer(node.first);
         const TokenCode operation = comparisonOperator(node, message::pointerOperatorExpected);
         return compareValues(left, operation, pointer(node.second));
       }
-      case NodeKind::Not: return !truth(node.first);
-      case NodeKind::And: return logic(node, [](bool a, bool b) { return b && a; });
-      case NodeKind::Or: return logic(node, [](bool a, bool b) { return b || a; });
       case NodeKind::Xor: return logic(node, [](bool a, bool b) { return b != a; });
       case NodeKind::SameTruth:
         return logic(node, [&](bool a, bool b) { return node.operation == TokenCode::Equal ? a == b : a != b; });
