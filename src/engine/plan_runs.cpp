@@ -87,7 +87,7 @@ bool runAssignment(Interpreter& interpreter, Plan& plan, Finish finish) {
   return true;
 }
 
-// Runs a statement's plan (Assignment, Return, Result, Call). False when a routine it
+// Runs a statement's plan (Assignment, Return, Result, Call, Output, Input). False when a routine it
 // called ran to the end of the file: then the statement has gone on as the reader does,
 // and the lexer is where the reader left it.
 bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
@@ -109,6 +109,8 @@ bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
         }
       }
       break;
+    case PlanKind::Output:
+    case PlanKind::Input: PlanBook::runTransfer(interpreter, plan); break;
     default: run.call(root); break;
   }
   if (!run.offPlan() && (finish == Finish::Yes || plan.kind == PlanKind::Return)) interpreter.finishPlan(plan);
@@ -122,8 +124,6 @@ bool runStep(Interpreter& interpreter, Plan& step) {
     case PlanKind::IfBlock: return runIfBlock(interpreter, step);
     case PlanKind::Loop: return PlanBook::runLoop(interpreter, step);
     case PlanKind::SwitchBlock: return PlanBook::runSwitch(interpreter, step);
-    case PlanKind::Output:
-    case PlanKind::Input: PlanBook::runTransfer(interpreter, step); return true;
     default: return runStatementPlan(interpreter, step, Finish::No);
   }
 }
@@ -278,11 +278,6 @@ void PlanBook::runBody(Interpreter& interpreter, Plan& body) {
 }
 
 TokenCode PlanBook::runStatement(Interpreter& interpreter, Plan& plan) {
-  if (plan.kind == PlanKind::Output || plan.kind == PlanKind::Input) {
-    runTransfer(interpreter, plan);
-    interpreter.finishPlan(plan);
-    return plan.firstCode;
-  }
   runStatementPlan(interpreter, plan, Finish::Yes);
   return plan.firstCode;
 }
