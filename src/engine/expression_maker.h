@@ -140,6 +140,12 @@ class ExpressionMaker {
         if (parameter.type == ValueType::PChar) throw CannotPlan{};
         argument.node = value(parameter.type);
         argument.charReport = reader_.report();
+        const PlanNode& given = plan_.nodes[argument.node];
+        if (parameter.type == ValueType::String && given.kind == NodeKind::TextVariable &&
+            given.type == ValueType::String) {
+          argument.inPlace = true;
+          argument.variable = given.variable;
+        }
       }
       arguments.push_back(argument);
       if (peek().code == TokenCode::Comma) read();

@@ -322,8 +322,13 @@ class PlanRun {
     std::array<ArgumentValue, 3>& values = scratch_->values[node.call];
     for (std::uint16_t index = 0; index < node.second; ++index) {
       const PlanArgument& argument = plan_.arguments[node.first + index];
-      entries[index] = argument.byReference ? variableOf(argument.variable).storage : values[index].roomFor(argument.type);
-      if (argument.byReference) continue;
+      // A STRING variable is read in place unless a routine this plan calls could
+      // change it before the function runs.
+      if (argument.byReference || (argument.inPlace && !plan_.hasCalls)) {
+        entries[index] = variableOf(argument.variable).storage;
+        continue;
+      }
+      entries[index] = values[index].roomFor(argument.type);
       store(argument.type, argument.node, entries[index], argument.charReport, message::charValueExpected);
       if (offPlan_) {
         readRemainingArguments(*node.routine, index + 1u);

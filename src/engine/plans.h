@@ -127,7 +127,9 @@ struct PlanArgument {
   ValueType type{};              // the parameter's type
   bool byReference = false;      // the argument is a variable's own storage
   std::uint16_t node = 0;        // by value: the node that computes it
-  VariableUse variable;          // by reference: the variable
+  VariableUse variable;          // by reference, or a STRING variable read in place: the variable
+  bool inPlace = false;          // a STRING variable, handed over as it is where no routine of the
+                                 // command file runs first (natives only read their STRING values)
   ReportPosition charReport;     // a CHAR argument that is not one character
 };
 
