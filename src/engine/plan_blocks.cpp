@@ -1,8 +1,8 @@
 // Blocks: plans of statements that hold other statements, made when every statement
 // inside runs straight, that is it neither changes what a word names nor leaves the
-// statement list it is in: an assignment, a FUNCTION's result, a call, an IF block, a
-// SWITCH block (plan_switch.cpp), a RETURN as the last statement of a branch, and a whole
-// loop (plan_loops.cpp). A block then does what the statement lists of its statements
+// statement list it is in: an assignment, a FUNCTION's result, a call, an input or output
+// statement (plan_console.cpp), an IF block, a SWITCH block (plan_switch.cpp), a RETURN as
+// the last statement of a branch, and a whole loop (plan_loops.cpp). A block then does what the statement lists of its statements
 // would do, without going back to the list between them:
 //   - an IF block: its head, then the statements of the branch the condition chooses;
 //     the other branch is where a skip would pass over it, and the IF ends behind its

@@ -6,9 +6,10 @@
 // of reading the tokens again. A plan is exactly what the reader would do:
 //   - it is made by reading the same tokens with the same rules, without running
 //     anything, and only for what it can do exactly: numbers, strings, pointers and
-//     conditions over literals, variables and native functions. An expression that
-//     calls a routine of the command file, a system procedure, or that the reader would
-//     refuse gets no plan, and the reader reads it as always;
+//     conditions over literals, variables, native functions and the system procedures
+//     whose arguments read without a report. An expression that calls a routine of the
+//     command file, a system procedure any other way, or that the reader would refuse
+//     gets no plan, and the reader reads it as always;
 //   - it holds only while every word in it names what it named when the plan was made
 //     (the same kind of variable, local or global, of the same type, or the same
 //     routine): each run checks that first, and a plan that does not hold is passed by;
