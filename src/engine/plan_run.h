@@ -173,6 +173,17 @@ class PlanRun {
     }
   }
 
+  // A STRING stored: a native function's STRING result goes straight from its slot,
+  // which nothing else writes before the store.
+  void storeString(StringValue& target, std::uint16_t index) {
+    const PlanNode& node = plan_.nodes[index];
+    if (node.kind == NodeKind::NativeCall && node.type == ValueType::String) {
+      target.assign(callNative(node).string.view());
+      return;
+    }
+    target.assign(text(index));
+  }
+
   // The rarer conditions, apart so that the common ones stay quick.
   [[gnu::noinline]] bool otherTruth(const PlanNode& node) {
     switch (node.kind) {
@@ -216,7 +227,7 @@ class PlanRun {
   void store(ValueType type, std::uint16_t node, void* storage, const ReportPosition& report,
              std::string_view wrongCharLength) {
     switch (type) {
-      case ValueType::String: static_cast<StringValue*>(storage)->assign(text(node)); break;
+      case ValueType::String: storeString(*static_cast<StringValue*>(storage), node); break;
       case ValueType::PChar: static_cast<std::string*>(storage)->assign(text(node)); break;
       case ValueType::Char: {
         const std::string_view character = text(node);
