@@ -446,9 +446,15 @@ class ExpressionMaker {
       throw CannotPlan{};
     }
     const std::uint16_t right = kind == PlanKind::Number ? sum() : kind == PlanKind::Text ? text() : pointer();
-    const NodeKind compare = kind == PlanKind::Number ? NodeKind::CompareNumbers
-                             : kind == PlanKind::Text ? NodeKind::CompareTexts
-                                                      : NodeKind::ComparePointers;
+    NodeKind compare = kind == PlanKind::Number ? NodeKind::CompareNumbers
+                       : kind == PlanKind::Text ? NodeKind::CompareTexts
+                                                : NodeKind::ComparePointers;
+    const PlanNode& first = plan_.nodes[left];
+    const PlanNode& second = plan_.nodes[right];
+    if (kind == PlanKind::Text && first.kind == NodeKind::TextVariable && first.type == ValueType::Char &&
+        second.kind == NodeKind::Text && second.text.size() == 1) {
+      compare = NodeKind::CompareCharacter;
+    }
     const std::uint16_t node = add(compare, left, right);
     plan_.nodes[node].operation = operation;
     return node;

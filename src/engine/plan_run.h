@@ -154,6 +154,13 @@ class PlanRun {
         const TokenCode operation = comparisonOperator(node, message::operatorExpected);
         return compareValues(left, operation, operand(node.second));
       }
+      case NodeKind::CompareCharacter:
+        // A CHAR variable and a literal of one character compare as their bytes.
+        if (!offPlan_) {
+          const auto character = *static_cast<const std::uint8_t*>(variableOf(plan_.nodes[node.first].variable).storage);
+          return compareValues(character, node.operation, static_cast<std::uint8_t>(plan_.nodes[node.second].text[0]));
+        }
+        [[fallthrough]];
       case NodeKind::CompareTexts: {
         // The left string stays valid while the right one is computed: the two use
         // different buffers, and no native function changes a string variable.

@@ -95,6 +95,7 @@ enum class NodeKind : std::uint8_t {
   BooleanVariable,  // a BOOLEAN variable
   CompareNumbers,   // first op second, numbers
   CompareTexts,     // first op second, strings
+  CompareCharacter, // first op second, a CHAR variable and a literal of one character
   ComparePointers,  // first op second, addresses
   Not,              // NOT first
   And,              // first AND second
