@@ -66,9 +66,9 @@ class PlanRun {
         return readNumber(variable.type, variable.storage);
       }
       case NodeKind::Negate: return -number(node.first);
-      case NodeKind::Add: return wholeOrReal(index, [](Real a, Real b) { return a + b; });
-      case NodeKind::Subtract: return wholeOrReal(index, [](Real a, Real b) { return a - b; });
-      case NodeKind::Multiply: return wholeOrReal(index, [](Real a, Real b) { return a * b; });
+      case NodeKind::Add: return arithmetic(node, [](Real a, Real b) { return a + b; });
+      case NodeKind::Subtract: return arithmetic(node, [](Real a, Real b) { return a - b; });
+      case NodeKind::Multiply: return arithmetic(node, [](Real a, Real b) { return a * b; });
       case NodeKind::RoutineCall: return numberInSlot(callRoutine(node), node.type);
       default: return otherNumber(index);
     }
@@ -200,7 +200,7 @@ class PlanRun {
   // Stores the value of a node into storage of `type` by the store rule; a CHAR of
   // another length is reported with `wrongCharLength` at `report` (on the plan) or where
   // the lexer is (off it).
-  void store(ValueType type, std::uint16_t node, void* storage, const ReportPosition& report,
+  [[gnu::always_inline]] void store(ValueType type, std::uint16_t node, void* storage, const ReportPosition& report,
              std::string_view wrongCharLength) {
     switch (type) {
       case ValueType::String: static_cast<StringValue*>(storage)->assign(text(node)); break;
@@ -221,7 +221,7 @@ class PlanRun {
   // Stores a whole node's value into an integer type, when it is exact as a whole number.
   [[gnu::always_inline]] bool storedWhole(ValueType type, std::uint16_t node, void* storage) {
     if (type == ValueType::Real || !plan_.nodes[node].isWhole) return false;
-    const std::int64_t value = whole(node);
+    const std::int64_t value = wholeOperand(node);
     if (value == notWhole) {
       plan_.nodes[node].isWhole = false;
       return false;
