@@ -136,7 +136,7 @@ struct PlanNode {
   std::uint16_t first = 0;       // the first operand; Concatenation, NativeCall: into links/arguments
   std::uint16_t second = 0;      // the second operand; Concatenation, NativeCall: the count
   bool truth = false;            // Truth: the value
-  bool isWhole = false;          // numbers: computed from integer variables and whole literals alone
+  bool isWhole = false;          // numbers: of integer variables and whole literals alone (whole_numbers.h)
   Real number;                   // Number: the value
   std::string_view text;         // Text: the value
   VariableUse variable;          // the variables read
