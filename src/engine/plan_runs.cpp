@@ -121,6 +121,7 @@ bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
 // One statement of a block.
 bool runStep(Interpreter& interpreter, Plan& step) {
   switch (step.kind) {
+    case PlanKind::Assignment: return runAssignment(interpreter, step, Finish::No);
     case PlanKind::IfBlock: return runIfBlock(interpreter, step);
     case PlanKind::Loop: return PlanBook::runLoop(interpreter, step);
     case PlanKind::SwitchBlock: return PlanBook::runSwitch(interpreter, step);
