@@ -146,7 +146,7 @@ class PlanRun {
         return compareValues(left, operation, operand(node.second));
       }
       case NodeKind::CompareWholes: {
-        const std::int64_t left = wholeOperand(node.first);
+        const std::int64_t left = wholeHere(node.first);
         const std::int64_t right = wholeOperand(node.second);
         if (left != notWhole && right != notWhole && !offPlan_) return compareValues(left, node.operation, right);
         // A side that is not exact as a whole number is computed as REAL, from now on.
@@ -221,7 +221,7 @@ class PlanRun {
   // Stores a whole node's value into an integer type, when it is exact as a whole number.
   [[gnu::always_inline]] bool storedWhole(ValueType type, std::uint16_t node, void* storage) {
     if (type == ValueType::Real || !plan_.nodes[node].isWhole) return false;
-    const std::int64_t value = wholeOperand(node);
+    const std::int64_t value = wholeHere(node);
     if (value == notWhole) {
       plan_.nodes[node].isWhole = false;
       return false;
@@ -278,7 +278,9 @@ class PlanRun {
   // as one. Nothing in it can fail or change anything, so it is computed again as REAL
   // then, and the node where that began (an assignment's value, a comparison, an
   // operation computed as REAL) is computed as REAL from then on.
-  std::int64_t whole(std::uint16_t index) {
+  std::int64_t whole(std::uint16_t index) { return wholeHere(index); }
+  // whole() where it is called: for an assignment's value, which spares a call.
+  [[gnu::always_inline]] std::int64_t wholeHere(std::uint16_t index) {
     const PlanNode& node = plan_.nodes[index];
     switch (node.kind) {
       case NodeKind::Number: return static_cast<std::int64_t>(node.number.toDouble());
