@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/console_transfer.h"
 #include "engine/interpreter.h"
 #include "engine/messages.h"
 #include "values/text_file.h"
@@ -42,52 +43,6 @@ TextFile* readOptionalTextVariable(Interpreter& interpreter) {
   interpreter.nextToken();
   return static_cast<TextFile*>(interpreter.currentVariable().storage);
 }
-
-// Where WRITE and WRITELN put their output: the console window or a TEXT file.
-class OutputTarget {
- public:
-  OutputTarget(Interpreter& interpreter, TextFile* file) : interpreter_(interpreter), file_(file) {}
-
-  void write(std::string_view text) {
-    if (file_ == nullptr) return interpreter_.writeConsole(text);
-    ProgramState& program = interpreter_.program();
-    if (program.pendingIoError != 0) return;
-    program.pendingIoError = file_->write(text);
-    if (program.pendingIoError == ioWriteFault) program.pendingWriteFault = file_->name();
-  }
-  // Files always get the standard form; the console the fixed form when a format is
-  // in force.
-  void writeNumber(Real value, Real format) {
-    if (file_ != nullptr || format.toDouble() < 0) return write(standardForm(value).view());
-    writeAligned(formatFixed(value, 0), format);
-  }
-  void writeText(std::string_view text, Real format) {
-    if (file_ != nullptr || format.toDouble() < 0) return write(text);
-    writeAligned(text, format);
-  }
-
- private:
-  // Blanks in front up to the field width. They go out in pieces, so that a huge width
-  // never needs a huge string.
-  void writeAligned(std::string_view text, Real format) {
-    static constexpr auto blankPiece = [] {
-      std::array<char, 4096> piece{};
-      piece.fill(' ');
-      return piece;
-    }();
-    static constexpr std::string_view blanks(blankPiece.data(), blankPiece.size());
-    const std::int64_t width = truncateToInt32(format);
-    for (std::int64_t missing = width - static_cast<std::int64_t>(text.size()); missing > 0;) {
-      const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(missing, blanks.size()));
-      write(blanks.substr(0, piece));
-      missing -= static_cast<std::int64_t>(piece);
-    }
-    write(text);
-  }
-
-  Interpreter& interpreter_;
-  TextFile* file_;  // the file written to; null for the console window
-};
 
 // [: format]
 void readFormat(Interpreter& interpreter, Real& format) {
@@ -226,11 +181,6 @@ int readInto(Interpreter& interpreter, CharacterSource& source, const Variable& 
   return taken;
 }
 
-bool isReadable(ValueType type) {
-  return isNumericType(type) || type == ValueType::String || type == ValueType::PChar ||
-         type == ValueType::Char;
-}
-
 // The variable a read stores into, read; its type checked before anything is read.
 Variable& readTargetVariable(Interpreter& interpreter) {
   const TokenCode token = interpreter.nextToken();
@@ -260,6 +210,23 @@ void noteReadFault(Interpreter& interpreter, TextFile* file) {
   }
 }
 
+}  // namespace
+
+bool isReadable(ValueType type) {
+  return isNumericType(type) || type == ValueType::String || type == ValueType::PChar || type == ValueType::Char;
+}
+
+void readIntoVariable(Interpreter& interpreter, TextFile* file, const Variable& variable, LineEnd lineEnd) {
+  ExhaustedSource exhausted;
+  CharacterSource& source = chooseSource(interpreter, file, exhausted);
+  const int taken = readInto(interpreter, source, variable);
+  if (lineEnd == LineEnd::No) return;
+  skipLine(source, taken);
+  noteReadFault(interpreter, file);
+}
+
+namespace {
+
 // ) [;]
 void finishStatement(Interpreter& interpreter) {
   interpreter.expectToken(TokenCode::RightParen, ")");
@@ -267,6 +234,44 @@ void finishStatement(Interpreter& interpreter) {
 }
 
 }  // namespace
+
+void OutputTarget::write(std::string_view text) {
+  if (file_ == nullptr) return interpreter_.writeConsole(text);
+  ProgramState& program = interpreter_.program();
+  if (program.pendingIoError != 0) return;
+  program.pendingIoError = file_->write(text);
+  if (program.pendingIoError == ioWriteFault) program.pendingWriteFault = file_->name();
+}
+
+// Files always get the standard form; the console the fixed form when a format is in
+// force.
+void OutputTarget::writeNumber(Real value, Real format) {
+  if (file_ != nullptr || format.toDouble() < 0) return write(standardForm(value).view());
+  writeAligned(formatFixed(value, 0), format);
+}
+
+void OutputTarget::writeText(std::string_view text, Real format) {
+  if (file_ != nullptr || format.toDouble() < 0) return write(text);
+  writeAligned(text, format);
+}
+
+// Blanks in front up to the field width. They go out in pieces, so that a huge width
+// never needs a huge string.
+void OutputTarget::writeAligned(std::string_view text, Real format) {
+  static constexpr auto blankPiece = [] {
+    std::array<char, 4096> piece{};
+    piece.fill(' ');
+    return piece;
+  }();
+  static constexpr std::string_view blanks(blankPiece.data(), blankPiece.size());
+  const std::int64_t width = truncateToInt32(format);
+  for (std::int64_t missing = width - static_cast<std::int64_t>(text.size()); missing > 0;) {
+    const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(missing, blanks.size()));
+    write(blanks.substr(0, piece));
+    missing -= static_cast<std::int64_t>(piece);
+  }
+  write(text);
+}
 
 // WRITE ( [file ,] argument {[,] argument} ) [;] | WRITELN ( ... ) [;] | WRITELN ;
 void Interpreter::runWrite(LineEnd lineEnd) {
@@ -286,12 +291,7 @@ void Interpreter::runWrite(LineEnd lineEnd) {
 void Interpreter::runRead() {
   expectToken(TokenCode::LeftParen, "(");
   // READ does not read from files: a TEXT variable here is left to meet the ")".
-  if (!nextIsTextVariable(*this)) {
-    const Variable& variable = readTargetVariable(*this);
-    ExhaustedSource exhausted;
-    CharacterSource& source = chooseSource(*this, nullptr, exhausted);
-    readInto(*this, source, variable);
-  }
+  if (!nextIsTextVariable(*this)) readIntoVariable(*this, nullptr, readTargetVariable(*this), LineEnd::No);
   finishStatement(*this);
 }
 
@@ -300,13 +300,7 @@ void Interpreter::runReadLn() {
   expectToken(TokenCode::LeftParen, "(");
   TextFile* file = readOptionalTextVariable(*this);
   if (file != nullptr && peekToken() == TokenCode::Comma) nextToken();
-  const Variable& variable = readTargetVariable(*this);
-  ExhaustedSource exhausted;
-  CharacterSource& source = chooseSource(*this, file, exhausted);
-  const int taken =
-      readInto(*this, source, variable);
-  skipLine(source, taken);
-  noteReadFault(*this, file);
+  readIntoVariable(*this, file, readTargetVariable(*this), LineEnd::Yes);
   finishStatement(*this);
 }
 

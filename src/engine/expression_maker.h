@@ -84,13 +84,15 @@ class ExpressionMaker {
   }
   static bool isVariable(TokenCode code) { return code == TokenCode::LocalVariable || code == TokenCode::GlobalVariable; }
 
-  // The PRC record of a routine named in an expression or a call: a native function or a
+  // The PRC record of a routine named in an expression or a call: a native function, a
   // routine of the command file whose header has been read (one that has not may be
-  // planned later); system procedures read their own arguments and are not planned.
+  // planned later), or a system procedure that a plan runs itself (systemCall).
   const RoutineRecord& routineFor(const ReadToken& token) {
     const RoutineRecord& routine = *interpreter_.routineOf(*token.routine);
     if (routine.kind == RoutineKind::CommandFile && routine.parameterCount == -1) throw CannotPlan{true};
-    if (routine.kind == RoutineKind::SystemProcedure) throw CannotPlan{};
+    if (routine.kind == RoutineKind::SystemProcedure && plannedProcedureOf(routine.name.view()) == PlannedProcedure::None) {
+      throw CannotPlan{};
+    }
     return routine;
   }
 
@@ -98,7 +100,44 @@ class ExpressionMaker {
   std::uint16_t call(const ReadToken& name) {
     enterNesting();
     const RoutineRecord& routine = routineFor(name);
-    return routine.kind == RoutineKind::Native ? nativeCall(name, routine) : routineCall(name, routine);
+    switch (routine.kind) {
+      case RoutineKind::Native: return nativeCall(name, routine);
+      case RoutineKind::SystemProcedure: return systemCall(name, routine);
+      default: return routineCall(name, routine);
+    }
+  }
+
+  // assign ( file [,] name ) | reset|rewrite|append|close|eof ( file )
+  // | inc|dec ( variable [[,] amount] ), read as the procedure reads its arguments, and
+  // planned only where that reading reports nothing: the first argument a variable of the
+  // type the procedure takes, and no routine of the command file called.
+  std::uint16_t systemCall(const ReadToken& name, const RoutineRecord& routine) {
+    PlanNode node;
+    node.kind = NodeKind::SystemCall;
+    node.type = toValueType(routine.resultType);
+    node.procedure = plannedProcedureOf(routine.name.view());
+    node.routine = name.routine;
+    expect(TokenCode::LeftParen);
+    const ReadToken variable = read();
+    if (!isVariable(variable.code)) throw CannotPlan{};
+    const bool counts = node.procedure == PlannedProcedure::Increase || node.procedure == PlannedProcedure::Decrease;
+    if (counts ? !isNumericType(variable.variable->type) : variable.variable->type != ValueType::Text) {
+      throw CannotPlan{};
+    }
+    node.variable = useOf(variable);
+    const int callsBefore = callsMade_;
+    if (node.procedure == PlannedProcedure::Assign || counts) {
+      if (peek().code == TokenCode::Comma) read();
+      if (!counts || comparedKind() == PlanKind::Number) {
+        node.first = counts ? sum() : text();
+        node.second = 1;
+      }
+    }
+    if (callsMade_ != callsBefore) throw CannotPlan{};
+    // Where reading stands when the sum of inc or dec fails.
+    node.report = reader_.report();
+    expect(TokenCode::RightParen);
+    return add(node);
   }
 
   std::uint16_t nativeCall(const ReadToken& name, const RoutineRecord& routine) {
@@ -118,6 +157,12 @@ class ExpressionMaker {
         if (parameter.type == ValueType::PChar) throw CannotPlan{};
         argument.node = value(parameter.type);
         argument.charReport = reader_.report();
+        const PlanNode& given = plan_.nodes[argument.node];
+        if (parameter.type == ValueType::String && given.kind == NodeKind::TextVariable &&
+            given.type == ValueType::String) {
+          argument.inPlace = true;
+          argument.variable = given.variable;
+        }
       }
       arguments.push_back(argument);
       if (peek().code == TokenCode::Comma) read();
@@ -421,10 +466,16 @@ class ExpressionMaker {
     }
     const std::uint16_t right = kind == PlanKind::Number ? sum() : kind == PlanKind::Text ? text() : pointer();
     const bool wholes = kind == PlanKind::Number && plan_.nodes[left].isWhole && plan_.nodes[right].isWhole;
-    const NodeKind compare = wholes                   ? NodeKind::CompareWholes
-                             : kind == PlanKind::Number ? NodeKind::CompareNumbers
-                             : kind == PlanKind::Text   ? NodeKind::CompareTexts
-                                                        : NodeKind::ComparePointers;
+    NodeKind compare = wholes                   ? NodeKind::CompareWholes
+                       : kind == PlanKind::Number ? NodeKind::CompareNumbers
+                       : kind == PlanKind::Text   ? NodeKind::CompareTexts
+                                                  : NodeKind::ComparePointers;
+    const PlanNode& first = plan_.nodes[left];
+    const PlanNode& second = plan_.nodes[right];
+    if (kind == PlanKind::Text && first.kind == NodeKind::TextVariable && first.type == ValueType::Char &&
+        second.kind == NodeKind::Text && second.text.size() == 1) {
+      compare = NodeKind::CompareCharacter;
+    }
     const std::uint16_t node = add(compare, left, right);
     plan_.nodes[node].operation = operation;
     return node;

@@ -1,8 +1,8 @@
 // Blocks: plans of statements that hold other statements, made when every statement
 // inside runs straight, that is it neither changes what a word names nor leaves the
-// statement list it is in: an assignment, a FUNCTION's result, a call, an IF block, a
-// SWITCH block (plan_switch.cpp), a RETURN as the last statement of a branch, and a whole
-// loop (plan_loops.cpp). A block then does what the statement lists of its statements
+// statement list it is in: an assignment, a FUNCTION's result, a call, an input or output
+// statement (plan_console.cpp), an IF block, a SWITCH block (plan_switch.cpp), a RETURN as
+// the last statement of a branch, and a whole loop (plan_loops.cpp). A block then does what the statement lists of its statements
 // would do, without going back to the list between them:
 //   - an IF block: its head, then the statements of the branch the condition chooses;
 //     the other branch is where a skip would pass over it, and the IF ends behind its
@@ -122,6 +122,23 @@ class BlockMaker {
     finish(last, after);
   }
 
+  // Whether a statement that begins with this token may be a step.
+  static bool beginsStep(TokenCode code) {
+    switch (code) {
+      case TokenCode::LocalVariable:
+      case TokenCode::GlobalVariable:
+      case TokenCode::RoutineName:
+      case TokenCode::If:
+      case TokenCode::Return:
+      case TokenCode::Switch:
+      case TokenCode::Write:
+      case TokenCode::WriteLn:
+      case TokenCode::Read:
+      case TokenCode::ReadLn: return true;
+      default: return false;
+    }
+  }
+
   // Reads statements from `at` on until a token that begins none that runs straight;
   // gives that token (EndOfFile at the end of the file) and `after`, the position before it.
   ReadToken steps(Position at, std::vector<Plan*>& steps, Position& after) {
@@ -133,11 +150,7 @@ class BlockMaker {
         at = loop(*next.token, at, steps);
         continue;
       }
-      if (next.code != TokenCode::LocalVariable && next.code != TokenCode::GlobalVariable &&
-          next.code != TokenCode::RoutineName && next.code != TokenCode::If && next.code != TokenCode::Return &&
-          next.code != TokenCode::Switch) {
-        return next;
-      }
+      if (!beginsStep(next.code)) return next;
       Plan* step = book_.statementAt(interpreter_, *next.token, at, true);
       if (step == nullptr || step->kind == PlanKind::IfHead || step->kind == PlanKind::ForBody ||
           step->kind == PlanKind::WhileBody) {
@@ -239,6 +252,8 @@ Plan* PlanBook::block(Interpreter& interpreter, const Token& first, PlanKind kin
       case PlanKind::IfBlock: maker.ifBlock(first, at); break;
       case PlanKind::ForBody: maker.forBody(first); break;
       case PlanKind::SwitchBlock: makeSwitch(interpreter, *plan, at); break;
+      case PlanKind::Output:
+      case PlanKind::Input: makeTransfer(interpreter, *plan, at); break;
       default: maker.whileBody(first); break;
     }
   } catch (const CannotPlan& cannot) {

@@ -109,30 +109,41 @@ class PlanRun {
         const Real position = number(node.first);
         if (offPlan_) interpreter_.expectToken(TokenCode::RightBracket, "]");
         const auto& text = *static_cast<const StringValue*>(variableOf(node.variable).storage);
-        std::string& buffer = scratch_->buffers[node.buffer];
-        buffer.assign(1, characterAt(text, position));
-        return buffer;
+        // A character the string holds is shown where it stands, as a variable is,
+        // unless a routine this plan calls could change the string while the view is
+        // in use; the length (at 0) and the characters beyond it are built.
+        const auto index = static_cast<std::uint16_t>(truncateToInt32(position));
+        if (index != 0 && index <= text.length && !plan_.hasCalls) return {text.text + index - 1, 1};
+        return builtCharacter(node, text, position);
       }
-      case NodeKind::Concatenation: {
-        // Every node builds in a buffer of its own, so the parts never overlap the result.
-        std::string& joined = scratch_->buffers[node.buffer];
-        joined.clear();
-        for (std::uint16_t part = 0; part < node.second && !offPlan_; ++part) {
-          joined.append(text(plan_.links[node.first + part]));
-        }
-        return joined;
-      }
-      default: {
-        ResultSlots& results = node.kind == NodeKind::RoutineCall ? callRoutine(node) : callNative(node);
-        std::string& buffer = scratch_->buffers[node.buffer];
-        switch (node.type) {
-          case ValueType::String: buffer.assign(results.string.view()); break;
-          case ValueType::PChar: buffer = std::move(results.pchar); break;
-          default: buffer.assign(1, static_cast<char>(results.character)); break;
-        }
-        return buffer;
-      }
+      default: return otherText(node);
     }
+  }
+
+  // The rarer strings, apart so that the common ones stay quick.
+  [[gnu::noinline]] std::string_view builtCharacter(const PlanNode& node, const StringValue& text, Real position) {
+    std::string& buffer = scratch_->buffers[node.buffer];
+    buffer.assign(1, characterAt(text, position));
+    return buffer;
+  }
+  [[gnu::noinline]] std::string_view otherText(const PlanNode& node) {
+    if (node.kind == NodeKind::Concatenation) {
+      // Every node builds in a buffer of its own, so the parts never overlap the result.
+      std::string& joined = scratch_->buffers[node.buffer];
+      joined.clear();
+      for (std::uint16_t part = 0; part < node.second && !offPlan_; ++part) {
+        joined.append(text(plan_.links[node.first + part]));
+      }
+      return joined;
+    }
+    ResultSlots& results = node.kind == NodeKind::RoutineCall ? callRoutine(node) : callNative(node);
+    std::string& buffer = scratch_->buffers[node.buffer];
+    switch (node.type) {
+      case ValueType::String: buffer.assign(results.string.view()); break;
+      case ValueType::PChar: buffer = std::move(results.pchar); break;
+      default: buffer.assign(1, static_cast<char>(results.character)); break;
+    }
+    return buffer;
   }
 
   bool truth(std::uint16_t index) {
@@ -153,21 +164,51 @@ class PlanRun {
         plan_.nodes[index].kind = NodeKind::CompareNumbers;
         return truth(index);
       }
+      case NodeKind::CompareCharacter:
+        // A CHAR variable and a literal of one character compare as their bytes.
+        if (!offPlan_) {
+          const auto character = *static_cast<const std::uint8_t*>(variableOf(plan_.nodes[node.first].variable).storage);
+          return compareValues(character, node.operation, static_cast<std::uint8_t>(plan_.nodes[node.second].text[0]));
+        }
+        [[fallthrough]];
       case NodeKind::CompareTexts: {
         // The left string stays valid while the right one is computed: the two use
         // different buffers, and no native function changes a string variable.
         const std::string_view left = text(node.first);
         const TokenCode operation = comparisonOperator(node, message::operatorExpected);
-        return compareValues(left, operation, text(node.second));
+        const std::string_view right = text(node.second);
+        // Characters, the common case, compare as the unsigned bytes they are.
+        if (left.size() == 1 && right.size() == 1) {
+          return compareValues(static_cast<unsigned char>(left[0]), operation, static_cast<unsigned char>(right[0]));
+        }
+        return compareValues(left, operation, right);
       }
+      case NodeKind::Not: return !truth(node.first);
+      case NodeKind::And: return logic(node, [](bool a, bool b) { return b && a; });
+      case NodeKind::Or: return logic(node, [](bool a, bool b) { return b || a; });
+      default: return otherTruth(node);
+    }
+  }
+
+  // A STRING stored: a native function's STRING result goes straight from its slot,
+  // which nothing else writes before the store.
+  void storeString(StringValue& target, std::uint16_t index) {
+    const PlanNode& node = plan_.nodes[index];
+    if (node.kind == NodeKind::NativeCall && node.type == ValueType::String) {
+      target.assign(callNative(node).string.view());
+      return;
+    }
+    target.assign(text(index));
+  }
+
+  // The rarer conditions, apart so that the common ones stay quick.
+  [[gnu::noinline]] bool otherTruth(const PlanNode& node) {
+    switch (node.kind) {
       case NodeKind::ComparePointers: {
         const std::uint64_t left = pointer(node.first);
         const TokenCode operation = comparisonOperator(node, message::pointerOperatorExpected);
         return compareValues(left, operation, pointer(node.second));
       }
-      case NodeKind::Not: return !truth(node.first);
-      case NodeKind::And: return logic(node, [](bool a, bool b) { return b && a; });
-      case NodeKind::Or: return logic(node, [](bool a, bool b) { return b || a; });
       case NodeKind::Xor: return logic(node, [](bool a, bool b) { return b != a; });
       case NodeKind::SameTruth:
         return logic(node, [&](bool a, bool b) { return node.operation == TokenCode::Equal ? a == b : a != b; });
@@ -203,7 +244,7 @@ class PlanRun {
   [[gnu::always_inline]] void store(ValueType type, std::uint16_t node, void* storage, const ReportPosition& report,
              std::string_view wrongCharLength) {
     switch (type) {
-      case ValueType::String: static_cast<StringValue*>(storage)->assign(text(node)); break;
+      case ValueType::String: storeString(*static_cast<StringValue*>(storage), node); break;
       case ValueType::PChar: static_cast<std::string*>(storage)->assign(text(node)); break;
       case ValueType::Char: {
         const std::string_view character = text(node);
@@ -366,12 +407,18 @@ class PlanRun {
   // Computes the arguments of a native call in order, each stored by the store rule,
   // and calls the function; its failure is reported behind its last argument.
   ResultSlots& callNative(const PlanNode& node) {
+    if (node.kind == NodeKind::SystemCall) return callSystem(node);
     ArgumentEntries& entries = scratch_->entries[node.call];
     std::array<ArgumentValue, 3>& values = scratch_->values[node.call];
     for (std::uint16_t index = 0; index < node.second; ++index) {
       const PlanArgument& argument = plan_.arguments[node.first + index];
-      entries[index] = argument.byReference ? variableOf(argument.variable).storage : values[index].roomFor(argument.type);
-      if (argument.byReference) continue;
+      // A STRING variable is read in place unless a routine this plan calls could
+      // change it before the function runs.
+      if (argument.byReference || (argument.inPlace && !plan_.hasCalls)) {
+        entries[index] = variableOf(argument.variable).storage;
+        continue;
+      }
+      entries[index] = values[index].roomFor(argument.type);
       store(argument.type, argument.node, entries[index], argument.charReport, message::charValueExpected);
       if (offPlan_) {
         readRemainingArguments(*node.routine, index + 1u);
@@ -387,6 +434,22 @@ class PlanRun {
     }
     if (!nativeCall.succeeded()) fail(node.report, message::functionExecutionFailed);
     if (offPlan_ && node.second != 0) interpreter_.expectToken(TokenCode::RightParen, ")");
+    return results;
+  }
+
+  // A system procedure: its amount or file name computed, then the procedure on its
+  // variable; a REAL sum of inc or dec that fails is reported where reading stands then.
+  [[gnu::noinline]] ResultSlots& callSystem(const PlanNode& node) {
+    ResultSlots& results = interpreter_.callArea().results;
+    Real amount = Real::fromInteger(1);
+    std::string name;
+    if (node.second != 0 && node.procedure == PlannedProcedure::Assign) name.assign(text(node.first));
+    if (node.second != 0 && node.procedure != PlannedProcedure::Assign) amount = number(node.first);
+    try {
+      runPlannedProcedure(interpreter_, node.procedure, variableOf(node.variable), results, amount, name);
+    } catch (const RealError& error) {
+      fail(node.report, error.what());
+    }
     return results;
   }
 
@@ -422,7 +485,7 @@ class PlanRun {
   bool offPlan_ = false;              // a routine's body ran to the end of the file
 };
 
-std::uint16_t rootOf(const Plan& plan) { return static_cast<std::uint16_t>(plan.nodes.size() - 1); }
+inline std::uint16_t rootOf(const Plan& plan) { return static_cast<std::uint16_t>(plan.nodes.size() - 1); }
 
 }  // namespace
 }  // namespace tarnwell

@@ -89,7 +89,7 @@ bool runAssignment(Interpreter& interpreter, Plan& plan, Finish finish) {
   return true;
 }
 
-// Runs a statement's plan (Assignment, Return, Result, Call). False when a routine it
+// Runs a statement's plan (Assignment, Return, Result, Call, Output, Input). False when a routine it
 // called ran to the end of the file: then the statement has gone on as the reader does,
 // and the lexer is where the reader left it.
 bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
@@ -111,6 +111,8 @@ bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
         }
       }
       break;
+    case PlanKind::Output:
+    case PlanKind::Input: PlanBook::runTransfer(interpreter, plan); break;
     default: run.call(root); break;
   }
   if (!run.offPlan() && (finish == Finish::Yes || plan.kind == PlanKind::Return)) interpreter.finishPlan(plan);

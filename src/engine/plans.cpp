@@ -31,13 +31,15 @@ class PlanMaker : public ExpressionMaker {
       case PlanKind::Return: returnStatement(); break;
       case PlanKind::Result: resultStatement(); break;
       case PlanKind::Call: callStatement(); break;
+      case PlanKind::Output:
+      case PlanKind::Input:
       case PlanKind::IfBlock:
       case PlanKind::ForBody:
       case PlanKind::WhileBody:
       case PlanKind::RoutineBody:
       case PlanKind::Declaration:
       case PlanKind::Loop:
-      case PlanKind::SwitchBlock: throw CannotPlan{};  // blocks are made of statements (plan_blocks.cpp)
+      case PlanKind::SwitchBlock: throw CannotPlan{};  // made by their own makers (plan_blocks.cpp, plan_console.cpp)
     }
     // The reader may look at the token behind; it must be one the lexer reads without a
     // report, or the reader would report it before the plan's last operation.
@@ -185,6 +187,10 @@ Plan* PlanBook::statementAt(Interpreter& interpreter, const Token& first, const 
     case TokenCode::WhileEnd: return blocks ? block(interpreter, first, PlanKind::WhileBody, at) : nullptr;
     case TokenCode::Switch: return blocks ? block(interpreter, first, PlanKind::SwitchBlock, at) : nullptr;
     case TokenCode::Return: return make(interpreter, first, PlanKind::Return, at);
+    case TokenCode::Write:
+    case TokenCode::WriteLn: return block(interpreter, first, PlanKind::Output, at);
+    case TokenCode::Read:
+    case TokenCode::ReadLn: return block(interpreter, first, PlanKind::Input, at);
     case TokenCode::RoutineName: return make(interpreter, first, routineStatementKind(interpreter, first, at), at);
     default: return nullptr;
   }

@@ -6,9 +6,10 @@
 // of reading the tokens again. A plan is exactly what the reader would do:
 //   - it is made by reading the same tokens with the same rules, without running
 //     anything, and only for what it can do exactly: numbers, strings, pointers and
-//     conditions over literals, variables and native functions. An expression that
-//     calls a routine of the command file, a system procedure, or that the reader would
-//     refuse gets no plan, and the reader reads it as always;
+//     conditions over literals, variables, native functions and the system procedures
+//     whose arguments read without a report. An expression that calls a routine of the
+//     command file, a system procedure any other way, or that the reader would refuse
+//     gets no plan, and the reader reads it as always;
 //   - it holds only while every word in it names what it named when the plan was made
 //     (the same kind of variable, local or global, of the same type, or the same
 //     routine): each run checks that first, and a plan that does not hold is passed by;
@@ -37,6 +38,7 @@
 #include "engine/program_state.h"
 #include "engine/script_text.h"
 #include "engine/symbols.h"
+#include "engine/system_procedures.h"
 #include "engine/token_code.h"
 #include "values/native_call.h"
 #include "values/real.h"
@@ -60,6 +62,8 @@ enum class PlanKind : std::uint8_t {
   Return,      // RETURN [value], then the routine's end
   Result,      // name := value, inside the FUNCTION of that name
   Call,        // routine [( arguments )] as a statement
+  Output,      // WRITE|WRITELN ( [file ,] argument {[,] argument} ) [;], or WRITELN ;
+  Input,       // READ|READLN ( [file [,]] variable ) [;]
   IfBlock,     // a whole IF whose branches are statements that run straight
   ForBody,     // ENDFOR and the body of its loop, when that is statements that run straight
   WhileBody,   // WEND (ENDWHILE) and the body of its loop, likewise
@@ -92,6 +96,7 @@ enum class NodeKind : std::uint8_t {
   CompareNumbers,   // first op second, numbers
   CompareWholes,    // first op second, numbers of two whole nodes
   CompareTexts,     // first op second, strings
+  CompareCharacter, // first op second, a CHAR variable and a literal of one character
   ComparePointers,  // first op second, addresses
   Not,              // NOT first
   And,              // first AND second
@@ -101,6 +106,7 @@ enum class NodeKind : std::uint8_t {
   Nil,              // NIL
   PointerVariable,  // a POINTER variable
   NativeCall,       // a native function's result, of the node's value kind
+  SystemCall,       // a system procedure on `variable` (and `first`, its amount or name)
   RoutineCall,      // the result of a routine of the command file, of the node's value kind
   Parenthesis,      // ( first ), kept where a call inside may end at the end of the file
   ConditionGroup,   // the parentheses of a condition around first, kept likewise
@@ -124,7 +130,9 @@ struct PlanArgument {
   ValueType type{};              // the parameter's type
   bool byReference = false;      // the argument is a variable's own storage
   std::uint16_t node = 0;        // by value: the node that computes it
-  VariableUse variable;          // by reference: the variable
+  VariableUse variable;          // by reference, or a STRING variable read in place: the variable
+  bool inPlace = false;          // a STRING variable, handed over as it is where no routine of the
+                                 // command file runs first (natives only read their STRING values)
   ReportPosition charReport;     // a CHAR argument that is not one character
 };
 
@@ -141,6 +149,7 @@ struct PlanNode {
   std::string_view text;         // Text: the value
   VariableUse variable;          // the variables read
   const NativeEntry* entry = nullptr;  // NativeCall: the function
+  PlannedProcedure procedure{};  // SystemCall: the procedure
   ReportPosition report;         // where a failure of this node is reported
   std::uint16_t buffer = 0;      // strings built by this node: its buffer in the plan
   std::uint16_t call = 0;        // NativeCall: its room for argument entries and values
@@ -195,6 +204,14 @@ struct LoopWords {
   Position afterEnd;            // behind it
 };
 
+// One argument of an Output plan: the nodes of its value and of the format behind it.
+struct WrittenValue {
+  std::uint16_t value = 0;   // the node of its value
+  std::uint16_t format = 0;  // the node of the number behind its colon
+  bool isNumber = false;     // the value is a number, else a string
+  bool hasFormat = false;    // a format follows it
+};
+
 // One arm of a SwitchBlock, in the order the arms are tried.
 struct SwitchArm {
   bool isElse = false;            // the ELSE arm, taken when it is reached
@@ -219,6 +236,9 @@ struct Plan {
   std::vector<Plan*> steps;              // IfBlock: the first branch; loop bodies: the body
   std::vector<Plan*> otherSteps;         // IfBlock: the ELSE branch
   std::vector<SwitchArm> arms;           // SwitchBlock: its arms
+  std::vector<WrittenValue> written;     // Output: its arguments in order
+  VariableUse file;                      // Output, Input: the TEXT variable; no name for the console
+  bool lineEnd = false;                  // Output: WRITELN; Input: READLN
   std::vector<std::uint16_t> literalOrder;  // SwitchBlock: its leading arms with literal labels, by value
   bool hasElse = false;                  // IfBlock: an ELSE ends the first branch
   Position start;                        // loop bodies: where the loop's iterations start
@@ -236,7 +256,7 @@ struct Plan {
   bool beginsLoops = false;              // blocks: a step is a whole loop
   bool checksFrame = false;              // Return, Result, Call: it depends on the current frame
   int activeRuns = 0;                    // runs of it in progress (a routine it calls may run it)
-  VariableUse target;                    // Assignment: the variable assigned to
+  VariableUse target;                    // Assignment: the variable assigned to; Input: read into
   ValueType targetType{};                // Assignment: its type; Return, Result, RoutineBody: the result type
   Symbol* resultOf = nullptr;            // Result: the FUNCTION whose result is assigned; Call: the routine
   ReportPosition valueEnd;               // Assignment: where a CHAR of another length is reported
@@ -268,7 +288,9 @@ struct KnownSkip {
 constexpr bool beginsPlannedStatement(TokenCode reservedCode) {
   return reservedCode == TokenCode::UnknownIdentifier || reservedCode == TokenCode::If ||
          reservedCode == TokenCode::Return || reservedCode == TokenCode::EndFor ||
-         reservedCode == TokenCode::WhileEnd || reservedCode == TokenCode::Switch;
+         reservedCode == TokenCode::WhileEnd || reservedCode == TokenCode::Switch ||
+         reservedCode == TokenCode::Write || reservedCode == TokenCode::WriteLn ||
+         reservedCode == TokenCode::Read || reservedCode == TokenCode::ReadLn;
 }
 
 inline bool wordsHold(const Plan& plan, std::int16_t level) {
@@ -371,9 +393,11 @@ class PlanBook {
   // Runs the turns of a Loop plan whose head has run and whose loop goes on where its
   // body begins (plan_runs.cpp); false when a turn has left the plan.
   static bool runTurns(Interpreter& interpreter, const Plan& loop);
-  // Runs a statement's plan (Assignment, Return, Result, Call); gives the code of the
+  // Runs a statement's plan (Assignment, Return, Result, Call, Output, Input); gives the code of the
   // statement's first token.
   static TokenCode runStatement(Interpreter& interpreter, Plan& plan);
+  // Runs an Output or Input plan (plan_console.cpp); the lexer is left as it is.
+  static void runTransfer(Interpreter& interpreter, Plan& plan);
   // Runs the plan of an IF's head; gives its condition.
   static bool runIfHead(Interpreter& interpreter, Plan& plan);
   // Runs a plan; afterwards the reading position is behind the expression. A string is
@@ -391,10 +415,13 @@ class PlanBook {
   friend class BlockMaker;
   friend class LoopMaker;
   friend class SwitchMaker;
+  friend class TransferMaker;
   Plan* makeStatement(Interpreter& interpreter, const Token& first);
   // The plan of the statement that begins with `first`, read from `at` on.
   Plan* statementAt(Interpreter& interpreter, const Token& first, const Position& at, bool blocks);
   Plan* block(Interpreter& interpreter, const Token& first, PlanKind kind, const Position& at);
+  // Makes an Output or Input plan of the statement read from `at` on (plan_console.cpp).
+  void makeTransfer(Interpreter& interpreter, Plan& plan, const Position& at);
   // Makes a SwitchBlock of the SWITCH read from `at` on (plan_switch.cpp).
   void makeSwitch(Interpreter& interpreter, Plan& block, const Position& at);
   // What that maker shares with the other blocks (plan_blocks.cpp): the steps of an arm

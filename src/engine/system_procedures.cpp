@@ -36,10 +36,16 @@ TextFile& readTextVariable(Interpreter& interpreter) {
 
 // The result of reset, rewrite, append and close: the pending code, which this failure
 // (if any) replaces, read and cleared.
-void giveAndClearPendingCode(Interpreter& interpreter, NativeCall& call, std::uint16_t failure) {
+void giveAndClearPendingCode(Interpreter& interpreter, ResultSlots& results, std::uint16_t failure) {
   ProgramState& program = interpreter.program();
   if (failure != 0) program.pendingIoError = failure;
-  call.results().byte = static_cast<std::uint8_t>(program.takePendingIoError());
+  results.byte = static_cast<std::uint8_t>(program.takePendingIoError());
+}
+
+// The file it was open on is written out; a write fault there is kept as the pending
+// code, for the next reset, rewrite, append or close to give.
+void assignName(Interpreter& interpreter, TextFile& text, const std::string& name) {
+  if (const std::uint16_t fault = text.assign(name); fault != 0) interpreter.program().pendingIoError = fault;
 }
 
 // assign ( file [,] name )
@@ -50,49 +56,46 @@ void runAssign(Interpreter& interpreter, NativeCall&) {
   const std::string name = interpreter.evalString();
   TextFile* text = textFileOf(file);
   if (text == nullptr) interpreter.reportError(message::fileVaraibleExpected);
-  // The file it was open on is written out; a write fault there is kept as the pending
-  // code, for the next reset, rewrite, append or close to give.
-  if (const std::uint16_t fault = text->assign(name); fault != 0) {
-    interpreter.program().pendingIoError = fault;
-  }
+  assignName(interpreter, *text, name);
 }
 
-// The three ways a text file is opened.
-enum class OpenMode { Reset, Rewrite, Append };
-
-// reset ( file ) | rewrite ( file ) | append ( file )
-void runOpen(Interpreter& interpreter, NativeCall& call, OpenMode mode) {
-  if (!isVariableToken(interpreter.nextToken())) interpreter.reportError(message::fileVariableExpected);
-  TextFile* text = textFileOf(interpreter.currentVariable());
-  if (text == nullptr) interpreter.reportError(message::fileVaraibleExpected);
-  if (text->state() == TextFile::State::NotBound) {
+// reset, rewrite or append on a TEXT file.
+void openFile(Interpreter& interpreter, PlannedProcedure mode, TextFile& text, ResultSlots& results) {
+  if (text.state() == TextFile::State::NotBound) {
     // Nothing is opened and nothing cleared: the code stays pending, and with it the
     // silence of every read and write, until a later operation clears it.
     interpreter.program().pendingIoError = ioNotAssigned;
-    call.results().byte = ioNotAssigned;
+    results.byte = ioNotAssigned;
     return;
   }
   std::uint16_t failure = 0;
   switch (mode) {
-    case OpenMode::Reset: failure = text->reset(); break;
-    case OpenMode::Rewrite: failure = text->rewrite(); break;
-    case OpenMode::Append: failure = text->append(); break;
+    case PlannedProcedure::Reset: failure = text.reset(); break;
+    case PlannedProcedure::Rewrite: failure = text.rewrite(); break;
+    default: failure = text.append(); break;
   }
-  giveAndClearPendingCode(interpreter, call, failure);
+  giveAndClearPendingCode(interpreter, results, failure);
 }
 
-void runReset(Interpreter& interpreter, NativeCall& call) { runOpen(interpreter, call, OpenMode::Reset); }
-void runRewrite(Interpreter& interpreter, NativeCall& call) { runOpen(interpreter, call, OpenMode::Rewrite); }
-void runAppend(Interpreter& interpreter, NativeCall& call) { runOpen(interpreter, call, OpenMode::Append); }
+// reset ( file ) | rewrite ( file ) | append ( file )
+void runOpen(Interpreter& interpreter, NativeCall& call, PlannedProcedure mode) {
+  if (!isVariableToken(interpreter.nextToken())) interpreter.reportError(message::fileVariableExpected);
+  TextFile* text = textFileOf(interpreter.currentVariable());
+  if (text == nullptr) interpreter.reportError(message::fileVaraibleExpected);
+  openFile(interpreter, mode, *text, call.results());
+}
+
+void runReset(Interpreter& interpreter, NativeCall& call) { runOpen(interpreter, call, PlannedProcedure::Reset); }
+void runRewrite(Interpreter& interpreter, NativeCall& call) { runOpen(interpreter, call, PlannedProcedure::Rewrite); }
+void runAppend(Interpreter& interpreter, NativeCall& call) { runOpen(interpreter, call, PlannedProcedure::Append); }
 
 // close ( file )
 void runClose(Interpreter& interpreter, NativeCall& call) {
-  giveAndClearPendingCode(interpreter, call, readTextVariable(interpreter).close());
+  giveAndClearPendingCode(interpreter, call.results(), readTextVariable(interpreter).close());
 }
 
-// eof ( file ): true at the end, and whenever the file cannot be read at all.
-void runEof(Interpreter& interpreter, NativeCall& call) {
-  TextFile& text = readTextVariable(interpreter);
+// True at the end, and whenever the file cannot be read at all.
+void testEndOfFile(Interpreter& interpreter, TextFile& text, ResultSlots& results) {
   std::uint16_t& pending = interpreter.program().pendingIoError;
   bool atEnd = true;
   if (pending == 0 && text.state() != TextFile::State::Reading) {
@@ -101,18 +104,20 @@ void runEof(Interpreter& interpreter, NativeCall& call) {
     atEnd = text.atEnd();
     if (const std::uint16_t fault = text.takeReadError(); fault != 0) pending = fault;
   }
-  call.results().boolean = atEnd ? 1 : 0;
+  results.boolean = atEnd ? 1 : 0;
 }
 
-// Adds to a numeric variable: REAL in real arithmetic, the integer types with the
-// amount truncated and the sum wrapping around at the variable's width.
-void addAmount(Interpreter& interpreter, ValueType type, void* storage, Real amount) {
+// eof ( file )
+void runEof(Interpreter& interpreter, NativeCall& call) {
+  testEndOfFile(interpreter, readTextVariable(interpreter), call.results());
+}
+
+// Adds to a numeric variable: REAL in real arithmetic (its failure thrown as RealError),
+// the integer types with the amount truncated and the sum wrapping around at the
+// variable's width.
+void addAmount(ValueType type, void* storage, Real amount) {
   if (type == ValueType::Real) {
-    try {
-      *static_cast<Real*>(storage) = *static_cast<Real*>(storage) + amount;
-    } catch (const RealError& error) {
-      interpreter.reportError(error.what());
-    }
+    *static_cast<Real*>(storage) = *static_cast<Real*>(storage) + amount;
     return;
   }
   const auto held = static_cast<std::uint32_t>(truncateToInt32(readNumber(type, storage)));
@@ -120,11 +125,8 @@ void addAmount(Interpreter& interpreter, ValueType type, void* storage, Real amo
   storeNumber(type, storage, Real::fromInteger(static_cast<std::int32_t>(sum)));
 }
 
-// Which way inc and dec count.
-enum class StepDirection { Up, Down };
-
 // inc ( variable [[,] amount] ) | dec ( variable [[,] amount] )
-void runStep(Interpreter& interpreter, StepDirection direction) {
+void runStep(Interpreter& interpreter, PlannedProcedure direction) {
   if (!isVariableToken(interpreter.nextToken())) interpreter.reportError(message::variableExpected);
   const Variable& variable = interpreter.currentVariable();
   const ValueType type = variable.type;
@@ -132,28 +134,33 @@ void runStep(Interpreter& interpreter, StepDirection direction) {
   Real amount = Real::fromInteger(1);
   if (interpreter.peekToken() == TokenCode::Comma) interpreter.nextToken();
   if (interpreter.startsNumeric()) amount = interpreter.evalNumeric();
-  addAmount(interpreter, type, variable.storage, direction == StepDirection::Down ? -amount : amount);
+  try {
+    addAmount(type, variable.storage, direction == PlannedProcedure::Decrease ? -amount : amount);
+  } catch (const RealError& error) {
+    interpreter.reportError(error.what());
+  }
 }
 
-void runInc(Interpreter& interpreter, NativeCall&) { runStep(interpreter, StepDirection::Up); }
-void runDec(Interpreter& interpreter, NativeCall&) { runStep(interpreter, StepDirection::Down); }
+void runInc(Interpreter& interpreter, NativeCall&) { runStep(interpreter, PlannedProcedure::Increase); }
+void runDec(Interpreter& interpreter, NativeCall&) { runStep(interpreter, PlannedProcedure::Decrease); }
 
 // In the order they are entered into PRC; the results are BYTE for the pending code,
 // BOOLEAN for eof.
 struct SystemProcedure {
   NativeFunction<Interpreter> function;  // the procedure as PRC holds it
   SystemProcedureForm form;              // how it reads its arguments
+  PlannedProcedure planned;              // what a plan runs of it
 };
 
 constexpr SystemProcedure systemProcedures[] = {
-    {{"ASSIGN", ValueType::NoValue, runAssign, {}}, SystemProcedureForm::FileAndName},
-    {{"RESET", ValueType::Byte, runReset, {}}, SystemProcedureForm::FileToOpen},
-    {{"CLOSE", ValueType::Byte, runClose, {}}, SystemProcedureForm::TextVariable},
-    {{"APPEND", ValueType::Byte, runAppend, {}}, SystemProcedureForm::FileToOpen},
-    {{"REWRITE", ValueType::Byte, runRewrite, {}}, SystemProcedureForm::FileToOpen},
-    {{"EOF", ValueType::Boolean, runEof, {}}, SystemProcedureForm::TextVariable},
-    {{"INC", ValueType::NoValue, runInc, {}}, SystemProcedureForm::NumberVariable},
-    {{"DEC", ValueType::NoValue, runDec, {}}, SystemProcedureForm::NumberVariable},
+    {{"ASSIGN", ValueType::NoValue, runAssign, {}}, SystemProcedureForm::FileAndName, PlannedProcedure::Assign},
+    {{"RESET", ValueType::Byte, runReset, {}}, SystemProcedureForm::FileToOpen, PlannedProcedure::Reset},
+    {{"CLOSE", ValueType::Byte, runClose, {}}, SystemProcedureForm::TextVariable, PlannedProcedure::Close},
+    {{"APPEND", ValueType::Byte, runAppend, {}}, SystemProcedureForm::FileToOpen, PlannedProcedure::Append},
+    {{"REWRITE", ValueType::Byte, runRewrite, {}}, SystemProcedureForm::FileToOpen, PlannedProcedure::Rewrite},
+    {{"EOF", ValueType::Boolean, runEof, {}}, SystemProcedureForm::TextVariable, PlannedProcedure::EndOfFile},
+    {{"INC", ValueType::NoValue, runInc, {}}, SystemProcedureForm::NumberVariable, PlannedProcedure::Increase},
+    {{"DEC", ValueType::NoValue, runDec, {}}, SystemProcedureForm::NumberVariable, PlannedProcedure::Decrease},
 };
 
 }  // namespace
@@ -169,6 +176,27 @@ std::optional<SystemProcedureForm> systemProcedureForm(std::string_view name) {
     if (procedure.function.name == name) return procedure.form;
   }
   return std::nullopt;
+}
+
+PlannedProcedure plannedProcedureOf(std::string_view name) {
+  for (const SystemProcedure& procedure : systemProcedures) {
+    if (procedure.function.name == name) return procedure.planned;
+  }
+  return PlannedProcedure::None;
+}
+
+void runPlannedProcedure(Interpreter& interpreter, PlannedProcedure procedure, Variable& variable,
+                         ResultSlots& results, Real amount, const std::string& name) {
+  switch (procedure) {
+    case PlannedProcedure::Assign: return assignName(interpreter, *textFileOf(variable), name);
+    case PlannedProcedure::Close:
+      return giveAndClearPendingCode(interpreter, results, textFileOf(variable)->close());
+    case PlannedProcedure::EndOfFile: return testEndOfFile(interpreter, *textFileOf(variable), results);
+    case PlannedProcedure::Increase: return addAmount(variable.type, variable.storage, amount);
+    case PlannedProcedure::Decrease: return addAmount(variable.type, variable.storage, -amount);
+    case PlannedProcedure::None: return;
+    default: return openFile(interpreter, procedure, *textFileOf(variable), results);
+  }
 }
 
 void Interpreter::executeSystemProcedure() {
