@@ -46,7 +46,7 @@ void Interpreter::runStatements(TokenSet stop) {
       resumeDepth_ = -1;
       continue;
     }
-    if (stop.contains(first) || tokenCode_ == TokenCode::EndOfFile || scopeLevel_ < levelAtStart) {
+    if (stop.contains(first) || tokenCode() == TokenCode::EndOfFile || scopeLevel_ < levelAtStart) {
       return;
     }
   }
@@ -157,37 +157,34 @@ void Interpreter::runIfBranches(bool condition) {
     return endBranch(*this, true, levelAtStart);
   }
   skipTokens({TokenCode::Else, TokenCode::EndIf}, {TokenCode::If}, {TokenCode::EndIf});
-  if (tokenCode_ == TokenCode::Else) {
+  if (tokenCode() == TokenCode::Else) {
     runStatements({TokenCode::EndIf});
     return endBranch(*this, false, levelAtStart);
   }
-  if (tokenCode_ != TokenCode::EndIf) reportError(message::endIfExpected);
+  if (tokenCode() != TokenCode::EndIf) reportError(message::endIfExpected);
 }
 
 void Interpreter::resumeIfBranch(bool firstBranch, std::int16_t levelAtStart) {
-  if (tokenCode_ != TokenCode::EndOfFile && tokenCode_ != TokenCode::ErrorToken && listReadsOn()) {
+  if (tokenCode() != TokenCode::EndOfFile && tokenCode() != TokenCode::ErrorToken && listReadsOn()) {
     runStatements(firstBranch ? TokenSet{TokenCode::Else, TokenCode::EndIf} : TokenSet{TokenCode::EndIf});
   }
   endBranch(*this, firstBranch, levelAtStart);
 }
 
 void Interpreter::skipTokens(TokenSet stop, TokenSet openers, TokenSet closers) {
-  if (stop.contains(tokenCode_) || tokenCode_ == TokenCode::EndOfFile) return;
+  if (stop.contains(tokenCode()) || tokenCode() == TokenCode::EndOfFile) return;
   const Token* first = nextTokenAhead();
   if (first != nullptr) {
     for (const KnownSkip* skip = first->skips; skip != nullptr; skip = skip->next) {
       if (skip->stop == stop && skip->openers == openers && skip->closers == closers) {
-        jumpTo(skip->end);
-        tokenCode_ = skip->code;
-        tokenText_ = skip->last->text;
-        lastToken_ = skip->last;
+        cursor_ = {skip->end, skip->code, skip->last->text, skip->last};
         return;
       }
     }
   }
   skipTokensOnce(stop, openers, closers);
-  if (first != nullptr && lastToken_ != nullptr) {
-    plans_.keepSkip(*first, {stop, openers, closers, position(), lastToken_, tokenCode_});
+  if (first != nullptr && cursor_.last != nullptr) {
+    plans_.keepSkip(*first, {stop, openers, closers, cursor_.position, cursor_.last, cursor_.code});
   }
 }
 
