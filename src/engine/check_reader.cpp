@@ -7,6 +7,7 @@
 
 #include "engine/messages.h"
 #include "engine/symbols.h"
+#include "engine/token_skip.h"
 
 namespace tarnwell {
 
@@ -89,6 +90,46 @@ void CheckReader::expect(TokenCode code, std::string_view text) {
   if (at_.code != code) throw failure(std::string(text).append(message::expectedAfterToken));
 }
 
+// How the check skips: every block passed over is noted where it ends, and passed at
+// once when it is met again (at the end of the file when it had no end); a nested
+// SWITCH is such a block.
+class CheckReader::BlockSkip {
+ public:
+  BlockSkip(CheckReader& reader, std::vector<const Token*>& passed) : reader_(reader), passed_(passed) {}
+
+  const Token* next() { return reader_.next(); }
+  TokenCode code() const { return reader_.at_.code; }
+  bool passSeenBlock(const Token& opener, TokenCode code) {
+    const TokenCursor* end = reader_.blockEnds_->find(opener, code);
+    if (end == nullptr) return false;
+    reader_.at_ = *end;
+    reader_.aheadKnown_ = false;
+    return true;
+  }
+  void opened(const Token& opener, TokenCode code) { open_.push_back({&opener, code}); }
+  void closed() {
+    reader_.blockEnds_->note(*open_.back().first, open_.back().second, reader_.at_);
+    open_.pop_back();
+  }
+  void endOfFile(int depth) {
+    for (; depth > 0; --depth) closed();
+  }
+  void passed() {
+    if (open_.empty() && reader_.at_.last != nullptr) passed_.push_back(reader_.at_.last);
+  }
+  void passSwitch(const Token& word) {
+    if (passSeenBlock(word, TokenCode::Switch)) return;
+    opened(word, TokenCode::Switch);
+    skipOver(*this, {}, {TokenCode::Switch}, {TokenCode::EndSwitch});
+    closed();
+  }
+
+ private:
+  CheckReader& reader_;                                // the reader that skips
+  std::vector<const Token*>& passed_;                  // the tokens passed outside the blocks
+  std::vector<std::pair<const Token*, TokenCode>> open_;  // the blocks begun and not ended, innermost last
+};
+
 TokenCode CheckReader::skip(TokenSet stop, TokenSet openers, TokenSet closers) {
   if (stop.contains(at_.code) || at_.code == TokenCode::EndOfFile) return at_.code;
   const std::size_t kind = blockEnds_->kindOf(stop, openers, closers);
@@ -101,65 +142,10 @@ TokenCode CheckReader::skip(TokenSet stop, TokenSet openers, TokenSet closers) {
     }
     passed.push_back(at_.last);
   }
-  const TokenCode code = skipOnce(stop, openers, closers, passed);
+  BlockSkip blockSkip(*this, passed);
+  const TokenCode code = skipOver(blockSkip, stop, openers, closers);
   for (const Token* token : passed) blockEnds_->noteSkip(*token, kind, at_);
   return code;
-}
-
-// Counts the blocks it passes over on a stack of its own, and notes where each ends; a
-// block seen before is passed at once. Within a nested SWITCH only SWITCH and ENDSWITCH
-// count, as the run's skip passes it over by a skip of its own.
-TokenCode CheckReader::skipOnce(TokenSet stop, TokenSet openers, TokenSet closers,
-                                std::vector<const Token*>& passed) {
-  std::vector<SkippedBlock> blocks;  // innermost last
-  bool inNestedSwitch = false;       // a nested SWITCH is among them
-  for (;;) {
-    const Token* token = next();
-    if (token == nullptr) return endSkipAtEndOfFile(blocks, inNestedSwitch);
-    const TokenCode code = at_.code;
-    const bool opens = inNestedSwitch ? code == TokenCode::Switch : openers.contains(code);
-    const bool closes = inNestedSwitch ? code == TokenCode::EndSwitch : closers.contains(code);
-    const bool nestedSwitch = !inNestedSwitch && !opens && !closes && code == TokenCode::Switch;
-    if (opens || nestedSwitch) {
-      if (!passBlockSeenBefore(*token, code)) {
-        blocks.push_back({token, code, nestedSwitch});
-        inNestedSwitch = inNestedSwitch || nestedSwitch;
-      } else if (at_.code == TokenCode::EndOfFile) {
-        return endSkipAtEndOfFile(blocks, inNestedSwitch || nestedSwitch);
-      }
-    } else if (closes) {
-      if (blocks.empty()) return code;
-      blockEnds_->note(*blocks.back().opener, blocks.back().code, at_);
-      if (blocks.back().nestedSwitch) inNestedSwitch = false;
-      blocks.pop_back();
-    } else if (blocks.empty() && stop.contains(code)) {
-      return code;
-    }
-    if (blocks.empty() && at_.last != nullptr) passed.push_back(at_.last);
-  }
-}
-
-// Goes on behind the end of a block a skip passed over before (at the end of the file
-// when it had no end).
-bool CheckReader::passBlockSeenBefore(const Token& opener, TokenCode code) {
-  const TokenCursor* end = blockEnds_->find(opener, code);
-  if (end == nullptr) return false;
-  at_ = *end;
-  aheadKnown_ = false;
-  return true;
-}
-
-// The blocks still open end at the end of the file. The run's skip of a nested SWITCH
-// reads the end there, and the skip around it reads it once more: the blocks around the
-// nested SWITCH end where that second reading leaves the reader.
-TokenCode CheckReader::endSkipAtEndOfFile(const std::vector<SkippedBlock>& blocks, bool inNestedSwitch) {
-  const auto nestedSwitch = std::find_if(blocks.begin(), blocks.end(), [](const SkippedBlock& block) {
-    return block.nestedSwitch;
-  });
-  for (auto block = nestedSwitch; block != blocks.end(); ++block) blockEnds_->note(*block->opener, block->code, at_);
-  if (inNestedSwitch) next();
-  for (auto block = blocks.begin(); block != nestedSwitch; ++block) blockEnds_->note(*block->opener, block->code, at_);
-  return TokenCode::EndOfFile;
 }
 
 }  // namespace tarnwell

@@ -131,18 +131,9 @@ class CheckReader {
   TokenCode skip(TokenSet stop, TokenSet openers, TokenSet closers);
 
  private:
-  // A block a skip is passing over: the word that opened it, and whether it is a
-  // nested SWITCH, within which only SWITCH and ENDSWITCH count.
-  struct SkippedBlock {
-    const Token* opener;
-    TokenCode code;
-    bool nestedSwitch;
-  };
   struct Reading;
+  class BlockSkip;
   const Token* read(TokenCursor& cursor) const;
-  TokenCode skipOnce(TokenSet stop, TokenSet openers, TokenSet closers, std::vector<const Token*>& passed);
-  bool passBlockSeenBefore(const Token& opener, TokenCode code);
-  TokenCode endSkipAtEndOfFile(const std::vector<SkippedBlock>& blocks, bool inNestedSwitch);
 
   ScriptText* script_;       // the lines read
   CheckBudget* budget_;      // spent by every token read

@@ -96,7 +96,7 @@ class Interpreter {
   }
   // Reads the next token; reports `text` + message::expectedAfterToken unless its code is `code`.
   void expectToken(TokenCode code, std::string_view text) {
-    // The expected fixed token further on this line is read as readToken reads it.
+    // The expected fixed token further on this line is read as nextToken reads it.
     if (const Token* token = cursor_.upcoming();
         token != nullptr && token->kind == TokenKind::Fixed && token->code == code) {
       return cursor_.take(*token, code);
@@ -121,8 +121,6 @@ class Interpreter {
     const Position& here = cursor_.position;
     return here.run == place.run && here.index == place.index && here.line == place.line;
   }
-  // The whole reading state: the position and the current token.
-  const TokenCursor& cursor() const { return cursor_; }
   TokenCode tokenCode() const { return cursor_.code; }
   std::string_view tokenText() const { return cursor_.text; }
   std::int32_t lineNumber() const { return cursor_.position.line; }
@@ -139,7 +137,7 @@ class Interpreter {
   // stood when it found what a plan has found.
   [[noreturn]] void reportErrorAt(std::int32_t line, std::uint16_t column, std::string_view message);
   // Leaves the lexer as the reader would have left it after the plan's expression.
-  void finishPlan(const Plan& plan) { cursor_ = {plan.end, plan.lastCode, plan.last->text, plan.last}; }
+  void finishPlan(const Plan& plan) { cursor_.standBehind(plan.end, *plan.last, plan.lastCode); }
   // The token last read by nextToken (a number literal's value is there).
   const Token& lastToken() const { return *cursor_.last; }
   // The variable the last word read or peeked named (LocalVariable, GlobalVariable).
@@ -208,7 +206,7 @@ class Interpreter {
   // Stands behind `last`, as though the tokens from the reading position up to `at` had
   // been read, `last` the final one: only for tokens whose reading changes nothing else
   // (fixed tokens and reserved words, on lines without a remark that runs on).
-  void passTo(const Position& at, const Token& last, TokenCode code) { cursor_ = {at, code, last.text, &last}; }
+  void passTo(const Position& at, const Token& last, TokenCode code) { cursor_.standBehind(at, last, code); }
   std::int16_t scopeLevel() const { return scopeLevel_; }
   std::int16_t loopCounter() const { return loopCounter_; }
   void setLoopCounter(std::int16_t value) { loopCounter_ = value; }
@@ -386,10 +384,8 @@ class Interpreter {
   void closeTextVariable(Variable& variable);
   // Releases the TEXT locals of an ending activation, linked by nextOfFrame.
   void releaseTextLocals(Variable* locals);
-  // Lexer: how it reads with the cursor (lexer.cpp); one token into the current token; a
-  // word's classification.
+  // Lexer: how it reads with the cursor (lexer.cpp); a word's classification.
   struct Reading;
-  TokenCode readToken();
   TokenCode classify(Symbol& symbol);
   // Trace (statement_trace.cpp): tells `line` of the command file as the place of a
   // statement; a hook called by the host is told by its header's line.

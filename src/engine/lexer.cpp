@@ -27,7 +27,12 @@ struct Interpreter::Reading {
 
 void Interpreter::jumpTo(std::int32_t line, std::uint16_t column) { jumpTo(script_.positionAt(line, column)); }
 
-TokenCode Interpreter::nextToken() { return readToken(); }
+// Reads one token from the reading position into the current token.
+TokenCode Interpreter::nextToken() {
+  Reading reading{*this};
+  cursor_.next(reading);
+  return cursor_.code;
+}
 
 const Token* Interpreter::nextTokenOnLaterLine() {
   Position place;
@@ -62,7 +67,7 @@ TokenCode Interpreter::peekTokenSlowly() {
   }
   // Behind a remark that runs on, or a malformed token: read, and then back.
   const TokenCursor saved = cursor_;
-  const TokenCode code = readToken();
+  const TokenCode code = nextToken();
   cursor_ = saved;
   return code;
 }
@@ -74,13 +79,6 @@ void Interpreter::reportExpected(std::string_view text) {
 void Interpreter::pushPosition() { positionStack_.push_back({cursor_, scopeLevel_}); }
 
 void Interpreter::reportUnbalancedPop() { reportError(message::unbalancedPushPop); }
-
-// Reads one token from the reading position into the current token.
-TokenCode Interpreter::readToken() {
-  Reading reading{*this};
-  cursor_.next(reading);
-  return cursor_.code;
-}
 
 // The word's code: a reserved word, then a routine, then a variable of the current
 // scope level, then a global.

@@ -104,6 +104,13 @@ struct TokenCursor {
     last = &token;
     code = tokenCode;
   }
+  // Stands at `at` behind `token`, read last with `tokenCode` as its code.
+  void standBehind(const Position& at, const Token& token, TokenCode tokenCode) {
+    position = at;
+    code = tokenCode;
+    text = token.text;
+    last = &token;
+  }
   // Reads the next token (see above); null at the end of the file.
   template <class Reader>
   const Token* next(Reader& reader);

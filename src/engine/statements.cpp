@@ -4,6 +4,7 @@
 
 #include "engine/interpreter.h"
 #include "engine/messages.h"
+#include "engine/token_skip.h"
 #include "tables/program_exit.h"
 
 namespace tarnwell {
@@ -177,7 +178,7 @@ void Interpreter::skipTokens(TokenSet stop, TokenSet openers, TokenSet closers) 
   if (first != nullptr) {
     for (const KnownSkip* skip = first->skips; skip != nullptr; skip = skip->next) {
       if (skip->stop == stop && skip->openers == openers && skip->closers == closers) {
-        cursor_ = {skip->end, skip->code, skip->last->text, skip->last};
+        cursor_.standBehind(skip->end, *skip->last, skip->code);
         return;
       }
     }
@@ -188,25 +189,26 @@ void Interpreter::skipTokens(TokenSet stop, TokenSet openers, TokenSet closers) 
   }
 }
 
+namespace {
+
+// How the lexer skips: the tokens read as nextToken reads them, and a nested SWITCH
+// passed over by skipTokens, which keeps where that skip ends.
+struct LexerSkip : PlainSkip {
+  Interpreter& interpreter;  // the lexer
+
+  const Token* next() const {
+    return interpreter.nextToken() == TokenCode::EndOfFile ? nullptr : &interpreter.lastToken();
+  }
+  TokenCode code() const { return interpreter.tokenCode(); }
+  void passSwitch(const Token&) const { interpreter.skipTokens({}, {TokenCode::Switch}, {TokenCode::EndSwitch}); }
+};
+
+}  // namespace
+
 // skipTokens by reading the tokens.
 void Interpreter::skipTokensOnce(TokenSet stop, TokenSet openers, TokenSet closers) {
-  int depth = 0;
-  for (;;) {
-    const TokenCode token = nextToken();
-    if (token == TokenCode::EndOfFile) return;
-    if (openers.contains(token)) {
-      ++depth;
-    } else if (closers.contains(token)) {
-      if (depth == 0) return;
-      --depth;
-    } else if (token == TokenCode::Switch) {
-      // A nested SWITCH is passed over whole, so that its ELSE and ENDCASE words are
-      // never taken for those of the construct being skipped.
-      skipTokens({}, {TokenCode::Switch}, {TokenCode::EndSwitch});
-    } else if (depth == 0 && stop.contains(token)) {
-      return;
-    }
-  }
+  LexerSkip skip{{}, *this};
+  skipOver(skip, stop, openers, closers);
 }
 
 }  // namespace tarnwell
