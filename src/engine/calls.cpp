@@ -148,7 +148,7 @@ void Interpreter::callCommandFileRoutine(Symbol& name, const RoutineRecord& rout
     if (peekToken() == TokenCode::Comma) nextToken();
   }
   if (routine.parameterCount > 0) expectToken(TokenCode::RightParen, ")");
-  enterRoutine(name, routine, arguments, {cursor_, scopeLevel_});
+  enterRoutine(name, routine, arguments, {cursor_.copy(), scopeLevel_});
 }
 
 [[gnu::flatten]] void Interpreter::enterRoutine(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments,

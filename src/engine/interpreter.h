@@ -113,9 +113,9 @@ class Interpreter {
   }
   void jumpTo(std::int32_t line, std::uint16_t column);
   // Reading goes on at `position`; the current token stays.
-  void jumpTo(const Position& position) { cursor_.position = position; }
+  void jumpTo(const Position& position) { cursor_.moveTo(position); }
   // The reading position now, for a later jumpTo.
-  Position position() const { return cursor_.position; }
+  Position position() const { return cursor_.here(); }
   // Whether the reading position is `place`.
   bool standsAt(const Position& place) const {
     const Position& here = cursor_.position;

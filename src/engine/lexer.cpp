@@ -66,7 +66,7 @@ TokenCode Interpreter::peekTokenSlowly() {
     if (token->kind == TokenKind::Word) return classify(*token->symbol);
   }
   // Behind a remark that runs on, or a malformed token: read, and then back.
-  const TokenCursor saved = cursor_;
+  const TokenCursor saved = cursor_.copy();
   const TokenCode code = nextToken();
   cursor_ = saved;
   return code;
@@ -76,7 +76,7 @@ void Interpreter::reportExpected(std::string_view text) {
   reportError(std::string(text).append(message::expectedAfterToken));
 }
 
-void Interpreter::pushPosition() { positionStack_.push_back({cursor_, scopeLevel_}); }
+void Interpreter::pushPosition() { positionStack_.push_back({cursor_.copy(), scopeLevel_}); }
 
 void Interpreter::reportUnbalancedPop() { reportError(message::unbalancedPushPop); }
 

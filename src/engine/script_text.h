@@ -92,6 +92,17 @@ struct TokenCursor {
   std::string_view text;                  // its text
   const Token* last = nullptr;            // the token last read; null behind a remark that ran on
 
+  // The reading position, reading going on at `at`, and the whole state. They copy
+  // field by field: the fields are written one at a time as tokens are read, and one
+  // wide load of fields just stored one by one would wait for those stores.
+  Position here() const { return {position.line, position.column, position.run, position.index}; }
+  TokenCursor copy() const { return {here(), code, text, last}; }
+  void moveTo(const Position& at) {
+    position.line = at.line;
+    position.column = at.column;
+    position.run = at.run;
+    position.index = at.index;
+  }
   // The next token of the run, not yet read; null at the end of the run.
   const Token* upcoming() const {
     return position.index < position.run->count ? &position.run->tokens[position.index] : nullptr;
@@ -106,7 +117,7 @@ struct TokenCursor {
   }
   // Stands at `at` behind `token`, read last with `tokenCode` as its code.
   void standBehind(const Position& at, const Token& token, TokenCode tokenCode) {
-    position = at;
+    moveTo(at);
     code = tokenCode;
     text = token.text;
     last = &token;
