@@ -75,7 +75,7 @@ void Interpreter::parseRoutineHeader(Symbol& name) {
       nextToken();
       ParameterRecord& parameter = parameters_.current();
       parameter = ParameterRecord{};
-      parameter.parameterName.assign(tokenText_);
+      parameter.parameterName.assign(tokenText());
       expectToken(TokenCode::Colon, ":");
       const ValueType type = typeOfWord(nextToken());
       if (type == ValueType::NoValue || type == ValueType::Text) reportError(message::unknownType);
@@ -95,8 +95,8 @@ void Interpreter::parseRoutineHeader(Symbol& name) {
   if (peekToken() == TokenCode::Semicolon) nextToken();
   if (peekToken() == TokenCode::Begin) nextToken();
   routine.parameterCount = count;
-  routine.line = lineNumber_;
-  routine.column = column_;
+  routine.line = lineNumber();
+  routine.column = column();
   routines_.current() = routine;
   routines_.insertRecord();
   currentRoutine_ = &name;
@@ -148,7 +148,7 @@ void Interpreter::callCommandFileRoutine(Symbol& name, const RoutineRecord& rout
     if (peekToken() == TokenCode::Comma) nextToken();
   }
   if (routine.parameterCount > 0) expectToken(TokenCode::RightParen, ")");
-  enterRoutine(name, routine, arguments, {position(), tokenCode_, tokenText_, scopeLevel_});
+  enterRoutine(name, routine, arguments, {cursor_.copy(), scopeLevel_});
 }
 
 [[gnu::flatten]] void Interpreter::enterRoutine(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments,
@@ -209,16 +209,16 @@ void Interpreter::releaseTextLocals(Variable* locals) {
 // ENDPROC|ENDFUNC|ENDROUTINE, and the end of RETURN.
 [[gnu::flatten]] void Interpreter::leaveRoutine() {
   if (currentFrame_ == nullptr) {
-    tokenCode_ = TokenCode::EndOfFile;
+    cursor_.code = TokenCode::EndOfFile;
     return;
   }
   endActivation();
   if (scopeLevel_ < 0) {
-    tokenCode_ = TokenCode::EndOfFile;
+    cursor_.code = TokenCode::EndOfFile;
     return;
   }
   popPosition();
-  tokenCode_ = TokenCode::RoutineEnd;
+  cursor_.code = TokenCode::RoutineEnd;
 }
 
 // RETURN [value]

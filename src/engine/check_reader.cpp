@@ -1,4 +1,4 @@
-// The check's reading of the stored lines: the lexer's readToken, skipRemarkLines and
+// The check's reading of the stored lines: the lexer's cursor (script_text.h) and
 // skipTokens over the same prepared tokens, with the same places.
 
 #include "engine/check_reader.h"
@@ -7,6 +7,7 @@
 
 #include "engine/messages.h"
 #include "engine/symbols.h"
+#include "engine/token_skip.h"
 
 namespace tarnwell {
 
@@ -27,91 +28,57 @@ std::size_t BlockEnds::kindOf(TokenSet stop, TokenSet openers, TokenSet closers)
   return kinds_.size() - 1;
 }
 
+// How the check reads with the cursor: a word by its reserved code, every token, line
+// and remark line passed spent from the budget, and a malformed token or a remark that
+// is never closed thrown as the failure the lexer would report there.
+struct CheckReader::Reading {
+  ScriptText& lines;     // the lines read
+  CheckBudget& budget;   // spent by every token read
+
+  ScriptText& script() const { return lines; }
+  std::int32_t lineCount() const { return lines.lineCount(); }
+  void step() const { budget.spend(); }
+  static TokenCode codeOf(const Token& word) { return word.symbol->reservedCode; }
+  [[noreturn]] static void malformed(const TokenCursor& at, const Token& token) {
+    throw lexicalFailure(at, std::string(token.text));
+  }
+  [[noreturn]] static void remarkNotClosed(const TokenCursor& at) {
+    throw lexicalFailure(at, std::string(message::remarkNotClosed));
+  }
+  static CheckFailure lexicalFailure(const TokenCursor& at, std::string message) {
+    return {at.position.line, at.position.column, std::move(message), true};
+  }
+};
+
 void CheckReader::jumpTo(std::int32_t line, std::uint16_t column) {
-  const Position position = script_->positionAt(line, column);
-  at_.line = position.line;
-  at_.column = position.column;
-  at_.run = position.run;
-  at_.index = position.index;
-  at_.lastToken = nullptr;
+  at_.position = script_->positionAt(line, column);
+  at_.last = nullptr;
   aheadKnown_ = false;
 }
 
 const Token* CheckReader::next() {
-  if (!aheadKnown_) return read();
+  if (!aheadKnown_) return read(at_);
   aheadKnown_ = false;
   at_ = ahead_;
   return aheadToken_;
 }
 
-const Token* CheckReader::read() {
-  for (;;) {
-    budget_->spend();
-    if (at_.index < at_.run->count) {
-      const Token& token = at_.run->tokens[at_.index++];
-      at_.column = token.end;
-      switch (token.kind) {
-        case TokenKind::Fixed:
-        case TokenKind::Word:
-          at_.lastCode = codeOf(token);
-          at_.lastText = token.text;
-          at_.lastToken = &token;
-          return &token;
-        case TokenKind::RemarkOpen:
-          skipRemarkLines();
-          continue;
-        case TokenKind::LexError: throw lexicalFailure(std::string(token.text));
-      }
-    }
-    at_.column = at_.run->endColumn;
-    if (at_.line >= script_->lineCount()) {
-      ++at_.line;
-      at_.lastCode = TokenCode::EndOfFile;
-      at_.lastToken = nullptr;
-      return nullptr;
-    }
-    at_.run = &script_->runAfter(*at_.run, at_.line);
-    ++at_.line;
-    at_.column = 1;
-    at_.index = 0;
-  }
-}
-
-// A remark whose "}" is not on its own line ends just behind the first "}" of a later
-// line.
-void CheckReader::skipRemarkLines() {
-  for (;;) {
-    budget_->spend();
-    if (at_.line >= script_->lineCount()) {
-      at_.column = static_cast<std::uint16_t>(script_->lineText(at_.line).size() + 1);
-      throw lexicalFailure(std::string(message::remarkNotClosed));
-    }
-    ++at_.line;
-    const std::size_t close = script_->firstRemarkEnd(at_.line);
-    if (close != std::string_view::npos) {
-      jumpTo(at_.line, static_cast<std::uint16_t>(close + 2));
-      return;
-    }
-  }
+const Token* CheckReader::read(TokenCursor& cursor) const {
+  Reading reading{*script_, *budget_};
+  return cursor.next(reading);
 }
 
 const Token* CheckReader::peek() const {
   if (!aheadKnown_) {
-    CheckReader ahead = *this;
-    aheadToken_ = ahead.read();
-    ahead_ = ahead.at_;
+    TokenCursor ahead = at_;
+    aheadToken_ = read(ahead);
+    ahead_ = ahead;
     aheadKnown_ = true;
   }
   return aheadToken_;
 }
 
-bool CheckReader::nextIsOnLaterLine() const { return peek() != nullptr && ahead_.line > at_.line; }
-
-CheckFailure CheckReader::lexicalFailure(std::string message) const {
-  CheckFailure problem = failure(std::move(message));
-  problem.lexical = true;
-  return problem;
-}
+bool CheckReader::nextIsOnLaterLine() const { return peek() != nullptr && ahead_.position.line > at_.position.line; }
 
 TokenCode CheckReader::peekCode() const {
   const Token* token = peek();
@@ -120,80 +87,65 @@ TokenCode CheckReader::peekCode() const {
 
 void CheckReader::expect(TokenCode code, std::string_view text) {
   next();
-  if (at_.lastCode != code) throw failure(std::string(text).append(message::expectedAfterToken));
+  if (at_.code != code) throw failure(std::string(text).append(message::expectedAfterToken));
 }
+
+// How the check skips: every block passed over is noted where it ends, and passed at
+// once when it is met again (at the end of the file when it had no end); a nested
+// SWITCH is such a block.
+class CheckReader::BlockSkip {
+ public:
+  BlockSkip(CheckReader& reader, std::vector<const Token*>& passed) : reader_(reader), passed_(passed) {}
+
+  const Token* next() { return reader_.next(); }
+  TokenCode code() const { return reader_.at_.code; }
+  bool passSeenBlock(const Token& opener, TokenCode code) {
+    const TokenCursor* end = reader_.blockEnds_->find(opener, code);
+    if (end == nullptr) return false;
+    reader_.at_ = *end;
+    reader_.aheadKnown_ = false;
+    return true;
+  }
+  void opened(const Token& opener, TokenCode code) { open_.push_back({&opener, code}); }
+  void closed() {
+    reader_.blockEnds_->note(*open_.back().first, open_.back().second, reader_.at_);
+    open_.pop_back();
+  }
+  void endOfFile(int depth) {
+    for (; depth > 0; --depth) closed();
+  }
+  void passed() {
+    if (open_.empty() && reader_.at_.last != nullptr) passed_.push_back(reader_.at_.last);
+  }
+  void passSwitch(const Token& word) {
+    if (passSeenBlock(word, TokenCode::Switch)) return;
+    opened(word, TokenCode::Switch);
+    skipOver(*this, {}, {TokenCode::Switch}, {TokenCode::EndSwitch});
+    closed();
+  }
+
+ private:
+  CheckReader& reader_;                                // the reader that skips
+  std::vector<const Token*>& passed_;                  // the tokens passed outside the blocks
+  std::vector<std::pair<const Token*, TokenCode>> open_;  // the blocks begun and not ended, innermost last
+};
 
 TokenCode CheckReader::skip(TokenSet stop, TokenSet openers, TokenSet closers) {
-  if (stop.contains(at_.lastCode) || at_.lastCode == TokenCode::EndOfFile) return at_.lastCode;
+  if (stop.contains(at_.code) || at_.code == TokenCode::EndOfFile) return at_.code;
   const std::size_t kind = blockEnds_->kindOf(stop, openers, closers);
   std::vector<const Token*> passed;  // the tokens behind which a skip of this kind goes the same way
-  if (at_.lastToken != nullptr) {
-    if (const ReaderState* end = blockEnds_->findSkip(*at_.lastToken, kind)) {
+  if (at_.last != nullptr) {
+    if (const TokenCursor* end = blockEnds_->findSkip(*at_.last, kind)) {
       at_ = *end;
       aheadKnown_ = false;
-      return at_.lastCode;
+      return at_.code;
     }
-    passed.push_back(at_.lastToken);
+    passed.push_back(at_.last);
   }
-  const TokenCode code = skipOnce(stop, openers, closers, passed);
+  BlockSkip blockSkip(*this, passed);
+  const TokenCode code = skipOver(blockSkip, stop, openers, closers);
   for (const Token* token : passed) blockEnds_->noteSkip(*token, kind, at_);
   return code;
-}
-
-// Counts the blocks it passes over on a stack of its own, and notes where each ends; a
-// block seen before is passed at once. Within a nested SWITCH only SWITCH and ENDSWITCH
-// count, as the run's skip passes it over by a skip of its own.
-TokenCode CheckReader::skipOnce(TokenSet stop, TokenSet openers, TokenSet closers,
-                                std::vector<const Token*>& passed) {
-  std::vector<SkippedBlock> blocks;  // innermost last
-  bool inNestedSwitch = false;       // a nested SWITCH is among them
-  for (;;) {
-    const Token* token = next();
-    if (token == nullptr) return endSkipAtEndOfFile(blocks, inNestedSwitch);
-    const TokenCode code = at_.lastCode;
-    const bool opens = inNestedSwitch ? code == TokenCode::Switch : openers.contains(code);
-    const bool closes = inNestedSwitch ? code == TokenCode::EndSwitch : closers.contains(code);
-    const bool nestedSwitch = !inNestedSwitch && !opens && !closes && code == TokenCode::Switch;
-    if (opens || nestedSwitch) {
-      if (!passBlockSeenBefore(*token, code)) {
-        blocks.push_back({token, code, nestedSwitch});
-        inNestedSwitch = inNestedSwitch || nestedSwitch;
-      } else if (at_.lastCode == TokenCode::EndOfFile) {
-        return endSkipAtEndOfFile(blocks, inNestedSwitch || nestedSwitch);
-      }
-    } else if (closes) {
-      if (blocks.empty()) return code;
-      blockEnds_->note(*blocks.back().opener, blocks.back().code, at_);
-      if (blocks.back().nestedSwitch) inNestedSwitch = false;
-      blocks.pop_back();
-    } else if (blocks.empty() && stop.contains(code)) {
-      return code;
-    }
-    if (blocks.empty() && at_.lastToken != nullptr) passed.push_back(at_.lastToken);
-  }
-}
-
-// Goes on behind the end of a block a skip passed over before (at the end of the file
-// when it had no end).
-bool CheckReader::passBlockSeenBefore(const Token& opener, TokenCode code) {
-  const ReaderState* end = blockEnds_->find(opener, code);
-  if (end == nullptr) return false;
-  at_ = *end;
-  aheadKnown_ = false;
-  return true;
-}
-
-// The blocks still open end at the end of the file. The run's skip of a nested SWITCH
-// reads the end there, and the skip around it reads it once more: the blocks around the
-// nested SWITCH end where that second reading leaves the reader.
-TokenCode CheckReader::endSkipAtEndOfFile(const std::vector<SkippedBlock>& blocks, bool inNestedSwitch) {
-  const auto nestedSwitch = std::find_if(blocks.begin(), blocks.end(), [](const SkippedBlock& block) {
-    return block.nestedSwitch;
-  });
-  for (auto block = nestedSwitch; block != blocks.end(); ++block) blockEnds_->note(*block->opener, block->code, at_);
-  if (inNestedSwitch) next();
-  for (auto block = blocks.begin(); block != nestedSwitch; ++block) blockEnds_->note(*block->opener, block->code, at_);
-  return TokenCode::EndOfFile;
 }
 
 }  // namespace tarnwell

@@ -56,17 +56,6 @@ class CheckBudget {
   std::uint64_t left_;  // tokens still to be read
 };
 
-// Where a reader stands, with the token it read last.
-struct ReaderState {
-  std::int32_t line = 0;     // the current line
-  std::uint16_t column = 0;  // the column behind the token last read
-  const TokenRun* run = nullptr;  // the tokens being read
-  std::uint32_t index = 0;   // the next token of run
-  TokenCode lastCode = TokenCode::EndOfFile;  // the token last read
-  std::string_view lastText;  // its text
-  const Token* lastToken = nullptr;  // the token last read; null after a jump or at the end
-};
-
 // Where the blocks that skips have passed over end: from behind the word that opens a
 // block (a loop head, IF, CASE, a nested SWITCH) to behind the word that closes it, or
 // to the end of the file. A skip that meets the block again goes straight there, so that
@@ -77,13 +66,13 @@ struct ReaderState {
 class BlockEnds {
  public:
   // Where the block that `opener` opens, counting `code` words, was seen to end.
-  const ReaderState* find(const Token& opener, TokenCode code) const { return findIn(blocks_, &opener, code); }
-  void note(const Token& opener, TokenCode code, const ReaderState& end) { blocks_.insert_or_assign({&opener, code}, end); }
+  const TokenCursor* find(const Token& opener, TokenCode code) const { return findIn(blocks_, &opener, code); }
+  void note(const Token& opener, TokenCode code, const TokenCursor& end) { blocks_.insert_or_assign({&opener, code}, end); }
   // The number of the skips of these stop words, openers and closers.
   std::size_t kindOf(TokenSet stop, TokenSet openers, TokenSet closers);
   // Where a skip of `kind` that begins behind `token` ends.
-  const ReaderState* findSkip(const Token& token, std::size_t kind) const { return findIn(skips_, &token, kind); }
-  void noteSkip(const Token& token, std::size_t kind, const ReaderState& end) { skips_.insert_or_assign({&token, kind}, end); }
+  const TokenCursor* findSkip(const Token& token, std::size_t kind) const { return findIn(skips_, &token, kind); }
+  void noteSkip(const Token& token, std::size_t kind, const TokenCursor& end) { skips_.insert_or_assign({&token, kind}, end); }
 
  private:
   template <typename Second>
@@ -93,9 +82,9 @@ class BlockEnds {
     }
   };
   template <typename Second>
-  using EndsBy = std::unordered_map<std::pair<const Token*, Second>, ReaderState, KeyHash<Second>>;
+  using EndsBy = std::unordered_map<std::pair<const Token*, Second>, TokenCursor, KeyHash<Second>>;
   template <typename Second>
-  static const ReaderState* findIn(const EndsBy<Second>& ends, const Token* token, Second second) {
+  static const TokenCursor* findIn(const EndsBy<Second>& ends, const Token* token, Second second) {
     const auto found = ends.find({token, second});
     return found == ends.end() ? nullptr : &found->second;
   }
@@ -124,14 +113,16 @@ class CheckReader {
   TokenCode peekCode() const;
   // The code of the token last read, words by their reserved code; EndOfFile once the
   // end was read.
-  TokenCode lastCode() const { return at_.lastCode; }
+  TokenCode lastCode() const { return at_.code; }
   // The text of the current token, as the lexer keeps it: the end of the file leaves it.
-  std::string_view lastText() const { return at_.lastText; }
-  ReadPlace place() const { return {at_.line, at_.column}; }
+  std::string_view lastText() const { return at_.text; }
+  ReadPlace place() const { return {at_.position.line, at_.position.column}; }
   // Whether the next token lies on a later line than the token last read.
   bool nextIsOnLaterLine() const;
   // A failure with `message`, reported here.
-  CheckFailure failure(std::string_view message) const { return {at_.line, at_.column, std::string(message)}; }
+  CheckFailure failure(std::string_view message) const {
+    return {at_.position.line, at_.position.column, std::string(message)};
+  }
   // Reads the next token and fails with `text` + message::expectedAfterToken unless its code is
   // `code`, as expectToken.
   void expect(TokenCode code, std::string_view text);
@@ -140,25 +131,15 @@ class CheckReader {
   TokenCode skip(TokenSet stop, TokenSet openers, TokenSet closers);
 
  private:
-  // A block a skip is passing over: the word that opened it, and whether it is a
-  // nested SWITCH, within which only SWITCH and ENDSWITCH count.
-  struct SkippedBlock {
-    const Token* opener;
-    TokenCode code;
-    bool nestedSwitch;
-  };
-  const Token* read();
-  void skipRemarkLines();
-  CheckFailure lexicalFailure(std::string message) const;
-  TokenCode skipOnce(TokenSet stop, TokenSet openers, TokenSet closers, std::vector<const Token*>& passed);
-  bool passBlockSeenBefore(const Token& opener, TokenCode code);
-  TokenCode endSkipAtEndOfFile(const std::vector<SkippedBlock>& blocks, bool inNestedSwitch);
+  struct Reading;
+  class BlockSkip;
+  const Token* read(TokenCursor& cursor) const;
 
   ScriptText* script_;       // the lines read
   CheckBudget* budget_;      // spent by every token read
   BlockEnds* blockEnds_;     // where the blocks skips have passed over end
-  ReaderState at_;           // where the reader stands
-  mutable ReaderState ahead_;  // behind the next token, once peeked
+  TokenCursor at_;           // where the reader stands; its token null after a jump
+  mutable TokenCursor ahead_;  // behind the next token, once peeked
   mutable const Token* aheadToken_ = nullptr;  // the next token, once peeked
   mutable bool aheadKnown_ = false;  // whether ahead_ and aheadToken_ hold it
 };

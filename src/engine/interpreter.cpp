@@ -100,15 +100,15 @@ void Interpreter::reportError(std::string_view message, std::string_view diagnos
   program_.console.flush();
   if (program_.diagnostics != nullptr) {
     program_.diagnostics->showDiagnostic(
-        diagnosticAt(script_, commandFilePath_, lineNumber_, column_,
+        diagnosticAt(script_, commandFilePath_, lineNumber(), column(),
                      std::string(diagnosticMessage.empty() ? message : diagnosticMessage)));
   }
   throw ProgramExit(ExitCode::ScriptError);
 }
 
 void Interpreter::reportErrorAt(std::int32_t line, std::uint16_t column, std::string_view message) {
-  lineNumber_ = line;
-  column_ = column;
+  cursor_.position.line = line;
+  cursor_.position.column = column;
   reportError(message);
 }
 

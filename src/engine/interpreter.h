@@ -34,11 +34,9 @@
 
 namespace tarnwell {
 
-// One record of the position stack: a reading position with its current token.
+// One record of the position stack: the reading state and its scope level.
 struct SavedPosition {
-  Position position;            // where reading goes on
-  TokenCode tokenCode{};        // the token current at that position
-  std::string_view tokenText;   // its text
+  TokenCursor cursor;           // where reading goes on, with the token current there
   std::int16_t scopeLevel = 0;  // the scope level at that position
 };
 
@@ -91,24 +89,17 @@ class Interpreter {
   // A word that names a variable or routine makes it current, as nextToken does.
   TokenCode peekToken() {
     // A fixed token further on this line is the common case, and needs no reading.
-    if (index_ < run_->count && run_->tokens[index_].kind == TokenKind::Fixed) {
-      return run_->tokens[index_].code;
+    if (const Token* token = cursor_.upcoming(); token != nullptr && token->kind == TokenKind::Fixed) {
+      return token->code;
     }
     return peekTokenSlowly();
   }
   // Reads the next token; reports `text` + message::expectedAfterToken unless its code is `code`.
   void expectToken(TokenCode code, std::string_view text) {
-    // The expected fixed token further on this line is read as readToken reads it.
-    if (index_ < run_->count) {
-      const Token& token = run_->tokens[index_];
-      if (token.kind == TokenKind::Fixed && token.code == code) {
-        ++index_;
-        column_ = token.end;
-        tokenText_ = token.text;
-        lastToken_ = &token;
-        tokenCode_ = code;
-        return;
-      }
+    // The expected fixed token further on this line is read as nextToken reads it.
+    if (const Token* token = cursor_.upcoming();
+        token != nullptr && token->kind == TokenKind::Fixed && token->code == code) {
+      return cursor_.take(*token, code);
     }
     if (nextToken() != code) reportExpected(text);
   }
@@ -116,31 +107,26 @@ class Interpreter {
   void popPosition() {
     if (positionStack_.empty()) reportUnbalancedPop();
     const SavedPosition& saved = positionStack_.back();
-    jumpTo(saved.position);
-    tokenCode_ = saved.tokenCode;
-    tokenText_ = saved.tokenText;
+    cursor_ = saved.cursor;
     scopeLevel_ = saved.scopeLevel;
     positionStack_.pop_back();
   }
   void jumpTo(std::int32_t line, std::uint16_t column);
-  void jumpTo(const Position& position) {
-    lineNumber_ = position.line;
-    column_ = position.column;
-    run_ = position.run;
-    index_ = position.index;
-  }
+  // Reading goes on at `position`; the current token stays.
+  void jumpTo(const Position& position) { cursor_.moveTo(position); }
   // The reading position now, for a later jumpTo.
-  Position position() const { return {lineNumber_, column_, run_, index_}; }
+  Position position() const { return cursor_.here(); }
   // Whether the reading position is `place`.
   bool standsAt(const Position& place) const {
-    return run_ == place.run && index_ == place.index && lineNumber_ == place.line;
+    const Position& here = cursor_.position;
+    return here.run == place.run && here.index == place.index && here.line == place.line;
   }
-  TokenCode tokenCode() const { return tokenCode_; }
-  std::string_view tokenText() const { return tokenText_; }
-  std::int32_t lineNumber() const { return lineNumber_; }
-  std::uint16_t column() const { return column_; }
+  TokenCode tokenCode() const { return cursor_.code; }
+  std::string_view tokenText() const { return cursor_.text; }
+  std::int32_t lineNumber() const { return cursor_.position.line; }
+  std::uint16_t column() const { return cursor_.position.column; }
   // The place a report made now names: the line and column, or their place in a piece.
-  SourcePlace placeOfReport() const { return script_.placeOf(lineNumber_, column_); }
+  SourcePlace placeOfReport() const { return script_.placeOf(lineNumber(), column()); }
   std::int32_t lineCount() const { return lineCount_; }
   // What a word names now: its code as the lexer tells it, and the variable (for
   // LocalVariable and GlobalVariable); nothing is made current.
@@ -151,14 +137,9 @@ class Interpreter {
   // stood when it found what a plan has found.
   [[noreturn]] void reportErrorAt(std::int32_t line, std::uint16_t column, std::string_view message);
   // Leaves the lexer as the reader would have left it after the plan's expression.
-  void finishPlan(const Plan& plan) {
-    jumpTo(plan.end);
-    tokenCode_ = plan.lastCode;
-    tokenText_ = plan.last->text;
-    lastToken_ = plan.last;
-  }
+  void finishPlan(const Plan& plan) { cursor_.standBehind(plan.end, *plan.last, plan.lastCode); }
   // The token last read by nextToken (a number literal's value is there).
-  const Token& lastToken() const { return *lastToken_; }
+  const Token& lastToken() const { return *cursor_.last; }
   // The variable the last word read or peeked named (LocalVariable, GlobalVariable).
   Variable& currentVariable() { return *currentVariable_; }
   // The routine the last word read or peeked named (RoutineName): its name and its PRC
@@ -211,22 +192,21 @@ class Interpreter {
   // The next token as the lexer would read it, where it lies on this line or a later
   // one; null when a line with a remark that runs on or the end of the file comes first.
   const Token* nextTokenAhead() {
-    return index_ < run_->count ? &run_->tokens[index_] : nextTokenOnLaterLine();
+    const Token* token = cursor_.upcoming();
+    return token != nullptr ? token : nextTokenOnLaterLine();
   }
   // The next token as nextTokenAhead finds it, and in `place` the position it is read
   // from (its line, run and index).
   const Token* nextTokenAhead(Position& place);
   // As nextTokenAhead, from `place` on rather than from the reading position.
   const Token* tokenFrom(Position& place);
+  // Moves `place`, on the line of a remark that runs on, behind the end of the remark as
+  // reading would, reporting nothing; false when no later line closes it.
+  bool passRemark(Position& place);
   // Stands behind `last`, as though the tokens from the reading position up to `at` had
   // been read, `last` the final one: only for tokens whose reading changes nothing else
   // (fixed tokens and reserved words, on lines without a remark that runs on).
-  void passTo(const Position& at, const Token& last, TokenCode code) {
-    jumpTo(at);
-    tokenCode_ = code;
-    tokenText_ = last.text;
-    lastToken_ = &last;
-  }
+  void passTo(const Position& at, const Token& last, TokenCode code) { cursor_.standBehind(at, last, code); }
   std::int16_t scopeLevel() const { return scopeLevel_; }
   std::int16_t loopCounter() const { return loopCounter_; }
   void setLoopCounter(std::int16_t value) { loopCounter_ = value; }
@@ -408,23 +388,16 @@ class Interpreter {
   void closeTextVariable(Variable& variable);
   // Releases the TEXT locals of an ending activation, linked by nextOfFrame.
   void releaseTextLocals(Variable* locals);
-  // Lexer: one token into the current token; a word's classification; lines run out.
-  TokenCode readToken(TokenCode& code, std::string_view& text);
+  // Lexer: how it reads with the cursor (lexer.cpp); a word's classification.
+  struct Reading;
   TokenCode classify(Symbol& symbol);
-  void skipRemarkLines();
-  void enterLine(std::int32_t line, std::uint16_t column);
   // Trace (statement_trace.cpp): tells `line` of the command file as the place of a
   // statement; a hook called by the host is told by its header's line.
   void traceLine(std::int32_t line);
   void traceHook(std::int32_t bodyLine);
 
-  std::int32_t lineNumber_ = 0;      // the current line; while loading, lines read
-  std::uint16_t column_ = 0;         // 1-based index of the next character to read
-  const TokenRun* run_ = nullptr;    // the tokens being read
-  std::uint32_t index_ = 0;          // the next token of run_
+  TokenCursor cursor_;               // the reading state; while loading, its line counts lines read
   Name openRoutineName_;             // while loading: the routine not yet ended
-  TokenCode tokenCode_ = TokenCode::EndOfFile;  // the current token
-  std::string_view tokenText_;       // its text, held by the script text or a line
   std::int16_t scopeLevel_ = 0;      // call depth; the level of locals
   std::int32_t lineCount_ = 0;       // lines loaded
   std::vector<std::unique_ptr<ArgumentBlock>> argumentBlocks_;  // blocks of calls in progress, reused
@@ -434,7 +407,6 @@ class Interpreter {
   CallFrame* currentFrame_ = nullptr;  // innermost routine activation
   std::vector<std::unique_ptr<CallFrame>> frames_;  // activations, outermost first; reused
   std::size_t frameDepth_ = 0;       // activations in frames_ that are running
-  const Token* lastToken_ = nullptr;       // the token last read
   Variable* currentVariable_ = nullptr;     // the variable the last word named
   Symbol* currentRoutine_ = nullptr;       // the routine the last word named
   CodeTable code_;                   // the source lines

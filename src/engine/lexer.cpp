@@ -1,7 +1,8 @@
 // The lexer: reads the prepared tokens of the stored lines (script_text.h), tells what
 // each word names from its symbol, and moves the reading position along the lines.
 // Reading past the last line gives EndOfFile, again and again; a remark that goes on
-// below its line is passed over here, and a malformed token is reported when it is read.
+// below its line is passed over, and a malformed token is reported when it is read, as
+// the cursor reads (script_text.h).
 
 #include <string>
 
@@ -10,12 +11,28 @@
 
 namespace tarnwell {
 
+// How the lexer reads with the cursor: a word is told by what it names now (and what it
+// names becomes current), and a malformed token or a remark that is never closed is
+// reported where the cursor stands, which is the lexer's own.
+struct Interpreter::Reading {
+  Interpreter& interpreter;  // the lexer's lines and what words name
+
+  ScriptText& script() const { return interpreter.script_; }
+  std::int32_t lineCount() const { return interpreter.lineCount_; }
+  static void step() {}
+  TokenCode codeOf(const Token& word) const { return interpreter.classify(*word.symbol); }
+  [[noreturn]] void malformed(const TokenCursor&, const Token& token) const { interpreter.reportError(token.text); }
+  [[noreturn]] void remarkNotClosed(const TokenCursor&) const { interpreter.reportError(message::remarkNotClosed); }
+};
+
 void Interpreter::jumpTo(std::int32_t line, std::uint16_t column) { jumpTo(script_.positionAt(line, column)); }
 
-
-void Interpreter::enterLine(std::int32_t line, std::uint16_t column) { jumpTo(script_.positionAt(line, column)); }
-
-TokenCode Interpreter::nextToken() { return readToken(tokenCode_, tokenText_); }
+// Reads one token from the reading position into the current token.
+TokenCode Interpreter::nextToken() {
+  Reading reading{*this};
+  cursor_.next(reading);
+  return cursor_.code;
+}
 
 const Token* Interpreter::nextTokenOnLaterLine() {
   Position place;
@@ -28,11 +45,17 @@ const Token* Interpreter::nextTokenAhead(Position& place) {
 }
 
 const Token* Interpreter::tokenFrom(Position& place) {
-  for (; place.index >= place.run->count && place.line < lineCount_; ++place.line) {
-    place.run = &script_.runAfter(*place.run, place.line);
-    place.index = 0;
-  }
-  return place.index < place.run->count ? &place.run->tokens[place.index] : nullptr;
+  Reading reading{*this};
+  return TokenCursor::tokenFrom(place, reading);
+}
+
+bool Interpreter::passRemark(Position& place) {
+  Reading reading{*this};
+  TokenCursor cursor;
+  cursor.position = place;
+  if (!cursor.skipRemark(reading)) return false;
+  place = cursor.position;
+  return true;
 }
 
 TokenCode Interpreter::peekTokenSlowly() {
@@ -42,11 +65,10 @@ TokenCode Interpreter::peekTokenSlowly() {
     if (token->kind == TokenKind::Fixed) return token->code;
     if (token->kind == TokenKind::Word) return classify(*token->symbol);
   }
-  const Position saved = position();
-  TokenCode code = tokenCode_;
-  std::string_view text;
-  readToken(code, text);
-  jumpTo(saved);
+  // Behind a remark that runs on, or a malformed token: read, and then back.
+  const TokenCursor saved = cursor_.copy();
+  const TokenCode code = nextToken();
+  cursor_ = saved;
   return code;
 }
 
@@ -54,59 +76,9 @@ void Interpreter::reportExpected(std::string_view text) {
   reportError(std::string(text).append(message::expectedAfterToken));
 }
 
-void Interpreter::pushPosition() { positionStack_.push_back({position(), tokenCode_, tokenText_, scopeLevel_}); }
+void Interpreter::pushPosition() { positionStack_.push_back({cursor_.copy(), scopeLevel_}); }
 
 void Interpreter::reportUnbalancedPop() { reportError(message::unbalancedPushPop); }
-
-// Reads one token from the reading position into `code` and `text`.
-TokenCode Interpreter::readToken(TokenCode& code, std::string_view& text) {
-  for (;;) {
-    if (index_ < run_->count) {
-      const Token& token = run_->tokens[index_++];
-      column_ = token.end;
-      switch (token.kind) {
-        case TokenKind::Fixed:
-          text = token.text;
-          lastToken_ = &token;
-          return code = token.code;
-        case TokenKind::Word:
-          text = token.text;
-          lastToken_ = &token;
-          return code = classify(*token.symbol);
-        case TokenKind::RemarkOpen:
-          skipRemarkLines();
-          continue;
-        case TokenKind::LexError: reportError(token.text);
-      }
-    }
-    column_ = run_->endColumn;
-    if (lineNumber_ >= lineCount_) {
-      ++lineNumber_;
-      return code = TokenCode::EndOfFile;
-    }
-    run_ = &script_.runAfter(*run_, lineNumber_);
-    ++lineNumber_;
-    column_ = 1;
-    index_ = 0;
-  }
-}
-
-// A remark whose "}" is not on its own line ends just behind the first "}" of a later
-// line; reading goes on there.
-void Interpreter::skipRemarkLines() {
-  for (;;) {
-    if (lineNumber_ >= lineCount_) {
-      column_ = static_cast<std::uint16_t>(script_.lineText(lineNumber_).size() + 1);
-      reportError(message::remarkNotClosed);
-    }
-    ++lineNumber_;
-    const std::size_t close = script_.firstRemarkEnd(lineNumber_);
-    if (close != std::string_view::npos) {
-      enterLine(lineNumber_, static_cast<std::uint16_t>(close + 2));
-      return;
-    }
-  }
-}
 
 // The word's code: a reserved word, then a routine, then a variable of the current
 // scope level, then a global.

@@ -34,8 +34,8 @@ void Interpreter::loadCommandText(const std::optional<std::string>& contents, co
   commandFilePath_ = name;
   openRoutineName_.assign("");
   clearScript();
-  lineNumber_ = 0;
-  column_ = 0;
+  cursor_.position.line = 0;
+  cursor_.position.column = 0;
   if (!contents) reportError(unreadableFileMessage(name), unreadableFileMessage(quotedName(name)));
   // Known before the first line, so that the pre-pass's reports name their place.
   script_.setPlaces(std::move(places));
@@ -47,7 +47,7 @@ void Interpreter::loadLines(std::string_view contents) {
   std::size_t offset = 0;
   std::string_view line;
   while (takeLine(contents, offset, line)) {
-    ++lineNumber_;
+    ++cursor_.position.line;
     auto& stored = lineStore_.emplace_back(std::make_unique<char[]>(line.size() + 1));
     std::copy(line.begin(), line.end(), stored.get());
     const std::string_view text(stored.get(), line.size());
@@ -57,41 +57,41 @@ void Interpreter::loadLines(std::string_view contents) {
     checkLabel(start);
     checkRoutineHeader(start);
     code_.current().text = TextRef(text);
-    code_.insertLine(lineNumber_);
+    code_.insertLine(lineNumber());
   }
-  lineCount_ = lineNumber_;
+  lineCount_ = lineNumber();
   // Until a routine is called, reading finds no line: the end of the file.
-  run_ = script_.positionAt(0, column_).run;
-  index_ = 0;
+  cursor_.position.run = script_.positionAt(0, column()).run;
+  cursor_.position.index = 0;
 }
 
 // A line whose first word ends with ":" is a label.
 void Interpreter::checkLabel(const LineStart& start) {
-  column_ = start.wordEnd;
+  cursor_.position.column = start.wordEnd;
   const std::string& word = start.firstWord;
   if (word.size() < 2 || word.back() != ':') return;
   LabelRecord& label = labels_->current();
   label.labelName.assign(std::string_view(word).substr(0, word.size() - 1));
   label.routineName = openRoutineName_;
-  label.lineNumber = lineNumber_;
+  label.lineNumber = lineNumber();
   labels_->insertRecord();
 }
 
 // PROCEDURE|FUNCTION|ROUTINE name ... opens a routine; ENDPROC|ENDFUNC|ENDROUTINE ends it.
 void Interpreter::checkRoutineHeader(const LineStart& start) {
-  column_ = start.wordEnd;
+  cursor_.position.column = start.wordEnd;
   if (start.kind == LineStart::Kind::RoutineEnd) {
     if (openRoutineName_.empty()) reportError(message::routineEndWithoutRoutine);
     openRoutineName_.assign("");
   } else if (start.kind == LineStart::Kind::RoutineHeader) {
     if (!openRoutineName_.empty()) reportError(message::nestedRoutine);
-    column_ = start.nameEnd;
+    cursor_.position.column = start.nameEnd;
     const std::string& name = start.routineName;
     RoutineRecord& routine = routines_.current();
     routine = RoutineRecord{};
     routine.name.assign(name);
     routine.parameterCount = -1;
-    routine.line = lineNumber_;
+    routine.line = lineNumber();
     routine.column = 1;
     routine.kind = RoutineKind::CommandFile;
     routines_.insertRecord();

@@ -110,9 +110,9 @@ Real readSum(Interpreter& interpreter) {
 Real Interpreter::evalNumeric() {
   // A number literal that the next token on its line does not continue is its own value,
   // read as the reader reads it: the common label of a CASE, limit of a FOR, argument.
-  if (index_ + 1 < run_->count) {
-    const Token& literal = run_->tokens[index_];
-    const Token& after = run_->tokens[index_ + 1];
+  if (const Position& at = cursor_.position; at.index + 1 < at.run->count) {
+    const Token& literal = at.run->tokens[at.index];
+    const Token& after = at.run->tokens[at.index + 1];
     if (literal.kind == TokenKind::Fixed && literal.numberConverts && after.kind == TokenKind::Fixed &&
         !continuesNumber(after.code)) {
       nextToken();

@@ -26,52 +26,35 @@ struct ReadToken {
 // lexer and without reporting: a token the lexer would report ends the plan.
 class PlanReader {
  public:
-  PlanReader(Interpreter& interpreter, const Position& start) : interpreter_(interpreter), at_(start) {}
+  PlanReader(Interpreter& interpreter, const Position& start) : interpreter_(interpreter) { at_.position = start; }
 
   ReadToken read() {
-    ScriptText& script = interpreter_.script();
-    for (;;) {
-      if (at_.index < at_.run->count) {
-        const Token& token = at_.run->tokens[at_.index++];
-        at_.column = token.end;
-        switch (token.kind) {
-          case TokenKind::Fixed: return {&token, token.code};
-          case TokenKind::Word: return word(token);
-          case TokenKind::RemarkOpen: skipRemarkLines(script); continue;
-          case TokenKind::LexError: throw CannotPlan{};
-        }
-      }
-      at_.column = at_.run->endColumn;
-      ++at_.line;
-      if (at_.line > interpreter_.lineCount()) return {};
-      at_ = script.positionAt(at_.line, 1);
-    }
+    Reading reading{interpreter_};
+    const Token* token = at_.next(reading);
+    if (token == nullptr) return {};
+    return {token, at_.code, reading.variable, at_.code == TokenCode::RoutineName ? token->symbol : nullptr};
   }
   ReadToken peek() const { return PlanReader(*this).read(); }
-  const Position& position() const { return at_; }
-  ReportPosition report() const { return {at_.line, at_.column}; }
+  const Position& position() const { return at_.position; }
+  ReportPosition report() const { return {at_.position.line, at_.position.column}; }
 
  private:
-  ReadToken word(const Token& token) {
-    ReadToken read{&token};
-    read.code = interpreter_.wordCode(*token.symbol, read.variable);
-    if (read.code == TokenCode::RoutineName) read.routine = token.symbol;
-    return read;
-  }
-  void skipRemarkLines(ScriptText& script) {
-    for (;;) {
-      if (at_.line >= interpreter_.lineCount()) throw CannotPlan{};
-      ++at_.line;
-      const std::size_t close = script.firstRemarkEnd(at_.line);
-      if (close != std::string_view::npos) {
-        at_ = script.positionAt(at_.line, static_cast<std::uint16_t>(close + 2));
-        return;
-      }
-    }
-  }
+  // How the maker reads with the cursor: a word is told by what it names now, with
+  // nothing made current, and a token the lexer would report throws CannotPlan.
+  struct Reading {
+    Interpreter& interpreter;      // the lexer's lines and what words name
+    Variable* variable = nullptr;  // the variable the word read names
+
+    ScriptText& script() const { return interpreter.script(); }
+    std::int32_t lineCount() const { return interpreter.lineCount(); }
+    static void step() {}
+    TokenCode codeOf(const Token& word) { return interpreter.wordCode(*word.symbol, variable); }
+    [[noreturn]] static void malformed(const TokenCursor&, const Token&) { throw CannotPlan{}; }
+    [[noreturn]] static void remarkNotClosed(const TokenCursor&) { throw CannotPlan{}; }
+  };
 
   Interpreter& interpreter_;  // the lexer's lines and what words name
-  Position at_;               // where reading goes on
+  TokenCursor at_;            // where reading goes on
 };
 
 }  // namespace tarnwell

@@ -471,7 +471,7 @@ class PlanRun {
       }
     }
     const std::int16_t level = interpreter_.scopeLevel();
-    interpreter_.enterRoutine(name, routine, arguments, {node.resume, node.resumeCode, node.resumeToken->text, level});
+    interpreter_.enterRoutine(name, routine, arguments, {{node.resume, node.resumeCode, node.resumeToken->text, node.resumeToken}, level});
     // A body that ran to the end of the file has not come back: its frame is still there.
     if (interpreter_.scopeLevel() != level) offPlan_ = true;
     interpreter_.setCurrentRoutine(name);

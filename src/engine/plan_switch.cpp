@@ -17,8 +17,24 @@
 
 #include "engine/expression_maker.h"
 #include "engine/plan_run.h"
+#include "engine/token_skip.h"
 
 namespace tarnwell {
+
+namespace {
+
+// How the maker skips: a skip that reaches the end of the file ends the plan.
+struct MakerSkip : PlainSkip {
+  PlanReader& reader;  // where the skip reads
+  ReadToken last;      // the token read last
+
+  const Token* next() { return (last = reader.read()).token; }
+  TokenCode code() const { return last.code; }
+  [[noreturn]] static void endOfFile(int) { throw CannotPlan{}; }
+  void passSwitch(const Token&) { skipOver(*this, {}, {TokenCode::Switch}, {TokenCode::EndSwitch}); }
+};
+
+}  // namespace
 
 // Reads a SWITCH into its block for PlanBook::makeSwitch. The selector's kind is told
 // from its first token as the expression maker tells the kind of a comparison's first
@@ -108,19 +124,10 @@ class SwitchMaker : ExpressionMaker {
 
   // Reads on as skipTokens passes over tokens, up to the `closer` that matches, with
   // `opener`s counted and a nested SWITCH passed over whole; gives that closer.
-  const Token* skipTo(PlanReader& reader, TokenCode opener, TokenCode closer) {
-    int depth = 0;
-    for (;;) {
-      const ReadToken token = reader.read();
-      if (token.token == nullptr) throw CannotPlan{};
-      if (token.code == opener) {
-        ++depth;
-      } else if (token.code == closer) {
-        if (depth-- == 0) return token.token;
-      } else if (token.code == TokenCode::Switch) {
-        skipTo(reader, TokenCode::Switch, TokenCode::EndSwitch);
-      }
-    }
+  static const Token* skipTo(PlanReader& reader, TokenCode opener, TokenCode closer) {
+    MakerSkip skip{{}, reader, {}};
+    skipOver(skip, {}, {opener}, {closer});
+    return skip.last.token;
   }
 
   // The leading arms whose labels are literals, in the order of their values and, among

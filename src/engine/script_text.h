@@ -67,6 +67,75 @@ struct Position {
   std::uint32_t index = 0;        // the next token of `run`
 };
 
+class ScriptText;
+
+// The whole reading state of a reader: where it stands and the token it read last. It is
+// one value, saved by copying it and restored by assigning the copy. The lexer, the plan
+// maker and the check all read with it, so that they meet the same tokens at the same
+// columns; they differ only in their `Reader`: what a word's code is, and what a
+// malformed token or a remark that is never closed does.
+//
+//   next       := token                  -- the run's next token: reading stands behind it
+//               | RemarkOpen skipRemark next
+//               | line end next           -- the next line's tokens, from column 1
+//               | EndOfFile               -- behind the last line: one line further each time
+//   skipRemark := line* closing-line      -- reading goes on behind the first "}" of the line
+//               | line* end of file       -- never closed: the column behind the last line
+//
+// A Reader gives `script()` and `lineCount()`, the lines read; `step()`, called for each
+// token, line and remark line passed (the check's budget); `codeOf(word)`, a word's code;
+// and `malformed(cursor, token)` and `remarkNotClosed(cursor)`, which do not return. The
+// end of the file leaves the current token's text and token as they were.
+struct TokenCursor {
+  Position position;                      // where reading goes on
+  TokenCode code = TokenCode::EndOfFile;  // the token last read, as the reader tells it
+  std::string_view text;                  // its text
+  const Token* last = nullptr;            // the token last read; null behind a remark that ran on
+
+  // The reading position, reading going on at `at`, and the whole state. They copy
+  // field by field: the fields are written one at a time as tokens are read, and one
+  // wide load of fields just stored one by one would wait for those stores.
+  Position here() const { return {position.line, position.column, position.run, position.index}; }
+  TokenCursor copy() const { return {here(), code, text, last}; }
+  void moveTo(const Position& at) {
+    position.line = at.line;
+    position.column = at.column;
+    position.run = at.run;
+    position.index = at.index;
+  }
+  // The next token of the run, not yet read; null at the end of the run.
+  const Token* upcoming() const {
+    return position.index < position.run->count ? &position.run->tokens[position.index] : nullptr;
+  }
+  // Reads `token`, the upcoming one, whose code is `tokenCode`.
+  void take(const Token& token, TokenCode tokenCode) {
+    ++position.index;
+    position.column = token.end;
+    text = token.text;
+    last = &token;
+    code = tokenCode;
+  }
+  // Stands at `at` behind `token`, read last with `tokenCode` as its code.
+  void standBehind(const Position& at, const Token& token, TokenCode tokenCode) {
+    moveTo(at);
+    code = tokenCode;
+    text = token.text;
+    last = &token;
+  }
+  // Reads the next token (see above); null at the end of the file.
+  template <class Reader>
+  const Token* next(Reader& reader);
+  // Passes over a remark that runs on below the line reading stands on; false when no
+  // later line closes it.
+  template <class Reader>
+  bool skipRemark(Reader& reader);
+  // The next token where it lies, on the line of `place` or the first later line with
+  // one, without reading it: `place` is moved to it. Null at the end of the file; a
+  // remark that runs on and a malformed token are given as they stand.
+  template <class Reader>
+  static const Token* tokenFrom(Position& place, Reader& reader);
+};
+
 class ScriptText {
  public:
   explicit ScriptText(SymbolTable& symbols) : symbols_(symbols) {}
@@ -117,5 +186,70 @@ class ScriptText {
   std::deque<std::string> texts_;                         // token texts not found in a line
   SourceMap places_;                                      // where the lines came from; empty: from the file
 };
+
+template <class Reader>
+const Token* TokenCursor::next(Reader& reader) {
+  for (;;) {
+    reader.step();
+    if (position.index < position.run->count) {
+      const Token& token = position.run->tokens[position.index++];
+      position.column = token.end;
+      switch (token.kind) {
+        case TokenKind::Fixed:
+          text = token.text;
+          last = &token;
+          code = token.code;
+          return &token;
+        case TokenKind::Word:
+          text = token.text;
+          last = &token;
+          code = reader.codeOf(token);
+          return &token;
+        case TokenKind::RemarkOpen:
+          if (!skipRemark(reader)) reader.remarkNotClosed(*this);
+          continue;
+        case TokenKind::LexError: reader.malformed(*this, token);
+      }
+    }
+    position.column = position.run->endColumn;
+    if (position.line >= reader.lineCount()) {
+      ++position.line;
+      code = TokenCode::EndOfFile;
+      return nullptr;
+    }
+    position.run = &reader.script().runAfter(*position.run, position.line);
+    ++position.line;
+    position.column = 1;
+    position.index = 0;
+  }
+}
+
+template <class Reader>
+bool TokenCursor::skipRemark(Reader& reader) {
+  ScriptText& script = reader.script();
+  for (;;) {
+    reader.step();
+    if (position.line >= reader.lineCount()) {
+      position.column = static_cast<std::uint16_t>(script.lineText(position.line).size() + 1);
+      return false;
+    }
+    ++position.line;
+    const std::size_t close = script.firstRemarkEnd(position.line);
+    if (close != std::string_view::npos) {
+      position = script.positionAt(position.line, static_cast<std::uint16_t>(close + 2));
+      last = nullptr;
+      return true;
+    }
+  }
+}
+
+template <class Reader>
+const Token* TokenCursor::tokenFrom(Position& place, Reader& reader) {
+  for (; place.index >= place.run->count && place.line < reader.lineCount(); ++place.line) {
+    place.run = &reader.script().runAfter(*place.run, place.line);
+    place.index = 0;
+  }
+  return place.index < place.run->count ? &place.run->tokens[place.index] : nullptr;
+}
 
 }  // namespace tarnwell

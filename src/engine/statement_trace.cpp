@@ -31,12 +31,8 @@ bool onlyCloses(const Token& token) {
 // behind the first "}" of a later line). Null at the end of the file.
 const Token* statementStart(Interpreter& interpreter, Position& place) {
   const Token* token = interpreter.nextTokenAhead(place);
-  ScriptText& script = interpreter.script();
   while (token != nullptr && token->kind == TokenKind::RemarkOpen) {
-    std::int32_t line = place.line + 1;
-    while (line <= interpreter.lineCount() && script.firstRemarkEnd(line) == std::string_view::npos) ++line;
-    if (line > interpreter.lineCount()) return nullptr;
-    place = script.positionAt(line, static_cast<std::uint16_t>(script.firstRemarkEnd(line) + 2));
+    if (!interpreter.passRemark(place)) return nullptr;
     token = interpreter.tokenFrom(place);
   }
   return token;

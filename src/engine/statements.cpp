@@ -4,6 +4,7 @@
 
 #include "engine/interpreter.h"
 #include "engine/messages.h"
+#include "engine/token_skip.h"
 #include "tables/program_exit.h"
 
 namespace tarnwell {
@@ -46,7 +47,7 @@ void Interpreter::runStatements(TokenSet stop) {
       resumeDepth_ = -1;
       continue;
     }
-    if (stop.contains(first) || tokenCode_ == TokenCode::EndOfFile || scopeLevel_ < levelAtStart) {
+    if (stop.contains(first) || tokenCode() == TokenCode::EndOfFile || scopeLevel_ < levelAtStart) {
       return;
     }
   }
@@ -157,59 +158,57 @@ void Interpreter::runIfBranches(bool condition) {
     return endBranch(*this, true, levelAtStart);
   }
   skipTokens({TokenCode::Else, TokenCode::EndIf}, {TokenCode::If}, {TokenCode::EndIf});
-  if (tokenCode_ == TokenCode::Else) {
+  if (tokenCode() == TokenCode::Else) {
     runStatements({TokenCode::EndIf});
     return endBranch(*this, false, levelAtStart);
   }
-  if (tokenCode_ != TokenCode::EndIf) reportError(message::endIfExpected);
+  if (tokenCode() != TokenCode::EndIf) reportError(message::endIfExpected);
 }
 
 void Interpreter::resumeIfBranch(bool firstBranch, std::int16_t levelAtStart) {
-  if (tokenCode_ != TokenCode::EndOfFile && tokenCode_ != TokenCode::ErrorToken && listReadsOn()) {
+  if (tokenCode() != TokenCode::EndOfFile && tokenCode() != TokenCode::ErrorToken && listReadsOn()) {
     runStatements(firstBranch ? TokenSet{TokenCode::Else, TokenCode::EndIf} : TokenSet{TokenCode::EndIf});
   }
   endBranch(*this, firstBranch, levelAtStart);
 }
 
 void Interpreter::skipTokens(TokenSet stop, TokenSet openers, TokenSet closers) {
-  if (stop.contains(tokenCode_) || tokenCode_ == TokenCode::EndOfFile) return;
+  if (stop.contains(tokenCode()) || tokenCode() == TokenCode::EndOfFile) return;
   const Token* first = nextTokenAhead();
   if (first != nullptr) {
     for (const KnownSkip* skip = first->skips; skip != nullptr; skip = skip->next) {
       if (skip->stop == stop && skip->openers == openers && skip->closers == closers) {
-        jumpTo(skip->end);
-        tokenCode_ = skip->code;
-        tokenText_ = skip->last->text;
-        lastToken_ = skip->last;
+        cursor_.standBehind(skip->end, *skip->last, skip->code);
         return;
       }
     }
   }
   skipTokensOnce(stop, openers, closers);
-  if (first != nullptr && lastToken_ != nullptr) {
-    plans_.keepSkip(*first, {stop, openers, closers, position(), lastToken_, tokenCode_});
+  if (first != nullptr && cursor_.last != nullptr) {
+    plans_.keepSkip(*first, {stop, openers, closers, cursor_.position, cursor_.last, cursor_.code});
   }
 }
 
+namespace {
+
+// How the lexer skips: the tokens read as nextToken reads them, and a nested SWITCH
+// passed over by skipTokens, which keeps where that skip ends.
+struct LexerSkip : PlainSkip {
+  Interpreter& interpreter;  // the lexer
+
+  const Token* next() const {
+    return interpreter.nextToken() == TokenCode::EndOfFile ? nullptr : &interpreter.lastToken();
+  }
+  TokenCode code() const { return interpreter.tokenCode(); }
+  void passSwitch(const Token&) const { interpreter.skipTokens({}, {TokenCode::Switch}, {TokenCode::EndSwitch}); }
+};
+
+}  // namespace
+
 // skipTokens by reading the tokens.
 void Interpreter::skipTokensOnce(TokenSet stop, TokenSet openers, TokenSet closers) {
-  int depth = 0;
-  for (;;) {
-    const TokenCode token = nextToken();
-    if (token == TokenCode::EndOfFile) return;
-    if (openers.contains(token)) {
-      ++depth;
-    } else if (closers.contains(token)) {
-      if (depth == 0) return;
-      --depth;
-    } else if (token == TokenCode::Switch) {
-      // A nested SWITCH is passed over whole, so that its ELSE and ENDCASE words are
-      // never taken for those of the construct being skipped.
-      skipTokens({}, {TokenCode::Switch}, {TokenCode::EndSwitch});
-    } else if (depth == 0 && stop.contains(token)) {
-      return;
-    }
-  }
+  LexerSkip skip{{}, *this};
+  skipOver(skip, stop, openers, closers);
 }
 
 }  // namespace tarnwell
