@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/symbols.h"
@@ -14,6 +15,7 @@ struct CallFrame {
   ValueType resultType{};              // result type of the routine; NoValue for none
   Symbol* routine = nullptr;           // the routine's name, as PRC keeps it
   std::int16_t loopCounterAtCall = 0;  // loops active when the call began
+  std::size_t argumentBase = 0;        // the stack of arguments below this activation's own
   ResultSlots result;                  // a FUNCTION's own result, safe from the calls it makes
   bool resultAssigned = false;         // whether the FUNCTION has assigned its result
 };

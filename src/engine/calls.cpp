@@ -23,7 +23,7 @@ void Interpreter::bindArguments(PendingArguments& arguments, const std::vector<R
                                                         parameters.end(), [&](const RoutineParameter& later) {
                                                           return later.name == parameters[index].name;
                                                         });
-    if (!hiddenByLater) bindVariable(arguments.take(index), *parameters[index].name, level);
+    if (!hiddenByLater) symbols_.bind(arguments.at(index), *parameters[index].name, level);
   }
 }
 
@@ -132,6 +132,7 @@ CallFrame& Interpreter::pushFrame(Symbol& name, const RoutineRecord& routine) {
   frame.resultType = toValueType(routine.resultType);
   frame.routine = &name;
   frame.loopCounterAtCall = loopCounter_;
+  frame.argumentBase = symbols_.argumentDepth();
   frame.resultAssigned = false;
   currentFrame_ = &frame;
   return frame;
@@ -153,7 +154,8 @@ void Interpreter::callCommandFileRoutine(Symbol& name, const RoutineRecord& rout
 
 [[gnu::flatten]] void Interpreter::enterRoutine(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments,
                                const SavedPosition& resume) {
-  pushFrame(name, routine);
+  pushFrame(name, routine).argumentBase = arguments.base();
+  arguments.handOver();
   const auto level = static_cast<std::int16_t>(scopeLevel_ + 1);
   const std::vector<RoutineParameter>& parameters = parametersOf(name);
   bindArguments(arguments, parameters, name.parametersDistinct, level);
@@ -189,6 +191,7 @@ void Interpreter::endActivation() {
     local = next;
   }
   if (textLocals != nullptr) releaseTextLocals(textLocals);
+  symbols_.popArguments(frame.argumentBase);
   for (std::int16_t key = loopCounter_; key > frame.loopCounterAtCall; --key) loops_.remove(key);
   loopCounter_ = frame.loopCounterAtCall;
   --frameDepth_;
