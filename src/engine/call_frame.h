@@ -2,12 +2,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
+#include "engine/script_text.h"
 #include "engine/symbols.h"
+#include "engine/token_code.h"
 #include "values/native_call.h"
 #include "values/value_type.h"
 
 namespace tarnwell {
+
+// One record of the position stack: a reading position with its current token.
+struct SavedPosition {
+  Position position;            // where reading goes on
+  TokenCode tokenCode{};        // the token current at that position
+  std::string_view tokenText;   // its text
+  std::int16_t scopeLevel = 0;  // the scope level at that position
+};
 
 // One activation of a routine of the command file.
 struct CallFrame {
@@ -18,6 +29,7 @@ struct CallFrame {
   std::size_t argumentBase = 0;        // the stack of arguments below this activation's own
   ResultSlots result;                  // a FUNCTION's own result, safe from the calls it makes
   bool resultAssigned = false;         // whether the FUNCTION has assigned its result
+  SavedPosition resume;                // where the caller reads on when it returns
 };
 
 }  // namespace tarnwell

@@ -18,7 +18,8 @@ namespace tarnwell {
 // later one is the variable; `distinct` says there are no such two.
 void Interpreter::bindArguments(PendingArguments& arguments, const std::vector<RoutineParameter>& parameters,
                                 bool distinct, std::int16_t level) {
-  for (std::size_t index = 0; index < parameters.size() && index < arguments.count(); ++index) {
+  const std::size_t count = std::min(parameters.size(), arguments.count());
+  for (std::size_t index = 0; index < count; ++index) {
     const bool hiddenByLater = !distinct && std::any_of(parameters.begin() + static_cast<std::ptrdiff_t>(index) + 1,
                                                         parameters.end(), [&](const RoutineParameter& later) {
                                                           return later.name == parameters[index].name;
@@ -154,12 +155,13 @@ void Interpreter::callCommandFileRoutine(Symbol& name, const RoutineRecord& rout
 
 [[gnu::flatten]] void Interpreter::enterRoutine(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments,
                                const SavedPosition& resume) {
-  pushFrame(name, routine).argumentBase = arguments.base();
+  CallFrame& frame = pushFrame(name, routine);
+  frame.argumentBase = arguments.base();
+  frame.resume = resume;
   arguments.handOver();
   const auto level = static_cast<std::int16_t>(scopeLevel_ + 1);
   const std::vector<RoutineParameter>& parameters = parametersOf(name);
   bindArguments(arguments, parameters, name.parametersDistinct, level);
-  positionStack_.push_back(resume);
   scopeLevel_ = level;
   if (name.bodyVersion != routines_.version()) {
     name.body = script_.positionAt(routine.line, routine.column);
@@ -210,17 +212,22 @@ void Interpreter::releaseTextLocals(Variable* locals) {
 }
 
 // ENDPROC|ENDFUNC|ENDROUTINE, and the end of RETURN.
+// The caller reads on where its frame says; the outermost activation has no caller.
 [[gnu::flatten]] void Interpreter::leaveRoutine() {
   if (currentFrame_ == nullptr) {
     tokenCode_ = TokenCode::EndOfFile;
     return;
   }
+  // The frame stays where it is once it has ended, until the next call takes it.
+  const CallFrame& frame = *currentFrame_;
   endActivation();
   if (scopeLevel_ < 0) {
     tokenCode_ = TokenCode::EndOfFile;
     return;
   }
-  popPosition();
+  jumpTo(frame.resume.position);
+  tokenText_ = frame.resume.tokenText;
+  scopeLevel_ = frame.resume.scopeLevel;
   tokenCode_ = TokenCode::RoutineEnd;
 }
 

@@ -34,14 +34,6 @@
 
 namespace tarnwell {
 
-// One record of the position stack: a reading position with its current token.
-struct SavedPosition {
-  Position position;            // where reading goes on
-  TokenCode tokenCode{};        // the token current at that position
-  std::string_view tokenText;   // its text
-  std::int16_t scopeLevel = 0;  // the scope level at that position
-};
-
 // The messages of a store that refuses its value: they differ between assignments,
 // declarations, arguments and results.
 struct StoreMessages {
@@ -300,8 +292,8 @@ class Interpreter {
   // when it has not been yet.
   ValueType prepareRoutineResult();
   void leaveRoutine();
-  // Makes the callee's frame, binds the arguments read for it, saves `resume` as the
-  // caller's position to come back to, and runs the routine's body.
+  // Makes the callee's frame, binds the arguments read for it, keeps `resume` in it as
+  // the caller's position to come back to, and runs the routine's body.
   void enterRoutine(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments,
                     const SavedPosition& resume);
   // The current FUNCTION has assigned its result to `slots`: it goes to the result slot

@@ -8,6 +8,7 @@
 // lookup of CMD, PRC and VAR would classify it at that moment.
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -137,8 +138,13 @@ class SymbolTable {
     if (argumentTop_ == arguments_.size()) arguments_.push_back(std::make_unique<ArgumentRoom>());
     ArgumentRoom& room = *arguments_[argumentTop_++];
     Variable& variable = room.variable;
-    variable = Variable{};
+    variable.symbol = nullptr;
+    variable.level = -1;
     variable.type = type;
+    variable.shadowed = nullptr;
+    variable.hiddenBy = nullptr;
+    variable.nextOfFrame = nullptr;
+    variable.small = {};
     variable.storage = holdsValueInline(type) ? static_cast<void*>(&variable.small) : room.storageFor(type);
     return variable;
   }
@@ -169,8 +175,10 @@ class SymbolTable {
     std::unique_ptr<std::string> pchar;   // likewise for a PCHAR
     void* storageFor(ValueType type) {
       if (type == ValueType::String) {
+        // Bytes past a STRING's length can be brought into it (its character 0 is its
+        // length): they are cleared, as those of a new variable are.
         if (!string) string = std::make_unique<StringValue>();
-        *string = StringValue{};
+        std::memset(static_cast<void*>(string.get()), 0, sizeof(StringValue));
         return string.get();
       }
       if (type != ValueType::PChar) return nullptr;
