@@ -87,6 +87,22 @@ bool runAssignment(Interpreter& interpreter, Plan& plan, Finish finish) {
   return true;
 }
 
+// RETURN value: the value goes straight into the result slot the caller reads, as the
+// routine ends next and nothing runs in between; a result the FUNCTION assigned before is
+// then no longer its result. A run that has left the plan keeps the value in the frame
+// that was current when it was read, as the reader does.
+void storeReturnValue(Interpreter& interpreter, PlanRun& run, const Plan& plan, std::uint16_t root) {
+  CallFrame& frame = *interpreter.currentFrame();
+  ResultSlots& results = interpreter.callArea().results;
+  run.store(plan.targetType, root, results.slotOf(plan.targetType), plan.valueEnd, message::charValueExpected);
+  if (!run.offPlan()) {
+    frame.resultAssigned = false;
+    return;
+  }
+  frame.result.copySlot(plan.targetType, results);
+  interpreter.noteResult(frame.result, plan.targetType);
+}
+
 // Runs a statement's plan (Assignment, Return, Result, Call). False when a routine it
 // called ran to the end of the file: then the statement has gone on as the reader does,
 // and the lexer is where the reader left it.
@@ -96,17 +112,14 @@ bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
   const std::uint16_t root = rootOf(plan);
   switch (plan.kind) {
     case PlanKind::Return:
+      if (plan.hasValue) storeReturnValue(interpreter, run, plan, root);
+      break;
     case PlanKind::Result:
       if (plan.hasValue) {
         // The result goes into the frame current when the value is read.
         ResultSlots& slots = interpreter.currentFrame()->result;
         run.store(plan.targetType, root, slots.slotOf(plan.targetType), plan.valueEnd, message::charValueExpected);
-        // The end of the routine, which RETURN reaches next, gives the caller the result.
-        if (plan.kind == PlanKind::Return && !run.offPlan()) {
-          interpreter.currentFrame()->resultAssigned = true;
-        } else {
-          interpreter.noteResult(slots, plan.targetType);
-        }
+        interpreter.noteResult(slots, plan.targetType);
       }
       break;
     default: run.call(root); break;
