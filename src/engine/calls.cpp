@@ -19,11 +19,15 @@ namespace tarnwell {
 void Interpreter::bindArguments(PendingArguments& arguments, const std::vector<RoutineParameter>& parameters,
                                 bool distinct, std::int16_t level) {
   const std::size_t count = std::min(parameters.size(), arguments.count());
+  if (distinct) {
+    for (std::size_t index = 0; index < count; ++index) symbols_.bind(arguments.at(index), *parameters[index].name, level);
+    return;
+  }
   for (std::size_t index = 0; index < count; ++index) {
-    const bool hiddenByLater = !distinct && std::any_of(parameters.begin() + static_cast<std::ptrdiff_t>(index) + 1,
-                                                        parameters.end(), [&](const RoutineParameter& later) {
-                                                          return later.name == parameters[index].name;
-                                                        });
+    const bool hiddenByLater = std::any_of(parameters.begin() + static_cast<std::ptrdiff_t>(index) + 1,
+                                           parameters.end(), [&](const RoutineParameter& later) {
+                                             return later.name == parameters[index].name;
+                                           });
     if (!hiddenByLater) symbols_.bind(arguments.at(index), *parameters[index].name, level);
   }
 }

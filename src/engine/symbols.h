@@ -51,8 +51,12 @@ struct Variable {
 // Whether a variable of `type` keeps its value in Variable::small (every type but the
 // strings and TEXT).
 constexpr bool holdsValueInline(ValueType type) {
-  return type != ValueType::String && type != ValueType::PChar && type != ValueType::Text &&
-         type != ValueType::NoValue;
+  // One test of a bit for each type: this is asked for every variable made.
+  constexpr unsigned outside = 1u << static_cast<unsigned>(ValueType::String) |
+                               1u << static_cast<unsigned>(ValueType::PChar) |
+                               1u << static_cast<unsigned>(ValueType::Text) |
+                               1u << static_cast<unsigned>(ValueType::NoValue);
+  return (outside >> static_cast<unsigned>(type) & 1u) == 0;
 }
 
 // A parameter of a routine, as its calls bind it.
