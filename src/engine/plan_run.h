@@ -118,7 +118,7 @@ class PlanRun {
         std::string& joined = scratch_->buffers[node.buffer];
         joined.clear();
         for (std::uint16_t part = 0; part < node.second && !offPlan_; ++part) {
-          joined.append(passingText(plan_.links[node.first + part]));
+          joined.append(text(plan_.links[node.first + part]));
         }
         return joined;
       }
@@ -133,14 +133,6 @@ class PlanRun {
         return buffer;
       }
     }
-  }
-
-  // A string used at once, before anything else is computed (stored, or joined onto
-  // another): a routine's STRING result is read from its slot, not copied first.
-  std::string_view passingText(std::uint16_t index) {
-    const PlanNode& node = plan_.nodes[index];
-    if (node.kind == NodeKind::RoutineCall && node.type == ValueType::String) return callRoutine(node).string.view();
-    return text(index);
   }
 
   bool truth(std::uint16_t index) {
@@ -211,8 +203,8 @@ class PlanRun {
   [[gnu::always_inline]] void store(ValueType type, std::uint16_t node, void* storage, const ReportPosition& report,
              std::string_view wrongCharLength) {
     switch (type) {
-      case ValueType::String: static_cast<StringValue*>(storage)->assign(passingText(node)); break;
-      case ValueType::PChar: static_cast<std::string*>(storage)->assign(passingText(node)); break;
+      case ValueType::String: static_cast<StringValue*>(storage)->assign(text(node)); break;
+      case ValueType::PChar: static_cast<std::string*>(storage)->assign(text(node)); break;
       case ValueType::Char: {
         const std::string_view character = text(node);
         if (character.size() != 1) fail(report, wrongCharLength);
