@@ -292,6 +292,9 @@ class Interpreter {
   // when it has not been yet.
   ValueType prepareRoutineResult();
   void leaveRoutine();
+  // Whether leaveRoutine would go back to a caller's reading position (the outermost
+  // activation has none: reading then stands at the end of the file).
+  bool returnsToCaller() const { return currentFrame_ != nullptr && scopeLevel_ > 0; }
   // Makes the callee's frame, binds the arguments read for it, keeps `resume` in it as
   // the caller's position to come back to, and runs the routine's body.
   void enterRoutine(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments,

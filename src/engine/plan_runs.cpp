@@ -126,7 +126,10 @@ bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
       break;
     default: run.call(root); break;
   }
-  if (!run.offPlan() && (finish == Finish::Yes || plan.kind == PlanKind::Return)) interpreter.finishPlan(plan);
+  // A RETURN that goes back to a caller leaves the lexer where the caller reads on, and
+  // what the lexer held behind the RETURN is never read.
+  const bool lexerStaysBehind = plan.kind == PlanKind::Return && !interpreter.returnsToCaller();
+  if (!run.offPlan() && (finish == Finish::Yes || lexerStaysBehind)) interpreter.finishPlan(plan);
   if (plan.kind == PlanKind::Return) interpreter.leaveRoutine();
   return !run.offPlan();
 }
