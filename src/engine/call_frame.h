@@ -12,7 +12,8 @@
 
 namespace tarnwell {
 
-// One record of the position stack: a reading position with its current token.
+// A reading position with its current token: a record of the position stack, or where
+// the caller of an activation reads on.
 struct SavedPosition {
   Position position;            // where reading goes on
   TokenCode tokenCode{};        // the token current at that position
