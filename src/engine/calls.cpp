@@ -18,12 +18,17 @@ namespace tarnwell {
 // later one is the variable; `distinct` says there are no such two.
 void Interpreter::bindArguments(PendingArguments& arguments, const std::vector<RoutineParameter>& parameters,
                                 bool distinct, std::int16_t level) {
-  for (std::size_t index = 0; index < parameters.size() && index < arguments.count(); ++index) {
-    const bool hiddenByLater = !distinct && std::any_of(parameters.begin() + static_cast<std::ptrdiff_t>(index) + 1,
-                                                        parameters.end(), [&](const RoutineParameter& later) {
-                                                          return later.name == parameters[index].name;
-                                                        });
-    if (!hiddenByLater) bindVariable(arguments.take(index), *parameters[index].name, level);
+  const std::size_t count = std::min(parameters.size(), arguments.count());
+  if (distinct) {
+    for (std::size_t index = 0; index < count; ++index) symbols_.bind(arguments.at(index), *parameters[index].name, level);
+    return;
+  }
+  for (std::size_t index = 0; index < count; ++index) {
+    const bool hiddenByLater = std::any_of(parameters.begin() + static_cast<std::ptrdiff_t>(index) + 1,
+                                           parameters.end(), [&](const RoutineParameter& later) {
+                                             return later.name == parameters[index].name;
+                                           });
+    if (!hiddenByLater) symbols_.bind(arguments.at(index), *parameters[index].name, level);
   }
 }
 
@@ -132,6 +137,7 @@ CallFrame& Interpreter::pushFrame(Symbol& name, const RoutineRecord& routine) {
   frame.resultType = toValueType(routine.resultType);
   frame.routine = &name;
   frame.loopCounterAtCall = loopCounter_;
+  frame.argumentBase = symbols_.argumentDepth();
   frame.resultAssigned = false;
   currentFrame_ = &frame;
   return frame;
@@ -153,11 +159,13 @@ void Interpreter::callCommandFileRoutine(Symbol& name, const RoutineRecord& rout
 
 [[gnu::flatten]] void Interpreter::enterRoutine(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments,
                                const SavedPosition& resume) {
-  pushFrame(name, routine);
+  CallFrame& frame = pushFrame(name, routine);
+  frame.argumentBase = arguments.base();
+  frame.resume = resume;
+  arguments.handOver();
   const auto level = static_cast<std::int16_t>(scopeLevel_ + 1);
   const std::vector<RoutineParameter>& parameters = parametersOf(name);
   bindArguments(arguments, parameters, name.parametersDistinct, level);
-  positionStack_.push_back(resume);
   scopeLevel_ = level;
   if (name.bodyVersion != routines_.version()) {
     name.body = script_.positionAt(routine.line, routine.column);
@@ -189,6 +197,7 @@ void Interpreter::endActivation() {
     local = next;
   }
   if (textLocals != nullptr) releaseTextLocals(textLocals);
+  symbols_.popArguments(frame.argumentBase);
   for (std::int16_t key = loopCounter_; key > frame.loopCounterAtCall; --key) loops_.remove(key);
   loopCounter_ = frame.loopCounterAtCall;
   --frameDepth_;
@@ -207,17 +216,21 @@ void Interpreter::releaseTextLocals(Variable* locals) {
 }
 
 // ENDPROC|ENDFUNC|ENDROUTINE, and the end of RETURN.
+// The caller reads on where its frame says; the outermost activation has no caller.
 [[gnu::flatten]] void Interpreter::leaveRoutine() {
   if (currentFrame_ == nullptr) {
     cursor_.code = TokenCode::EndOfFile;
     return;
   }
+  // The frame stays where it is once it has ended, until the next call takes it.
+  const CallFrame& frame = *currentFrame_;
   endActivation();
   if (scopeLevel_ < 0) {
     cursor_.code = TokenCode::EndOfFile;
     return;
   }
-  popPosition();
+  cursor_ = frame.resume.cursor;
+  scopeLevel_ = frame.resume.scopeLevel;
   cursor_.code = TokenCode::RoutineEnd;
 }
 

@@ -62,6 +62,7 @@ Interpreter::Interpreter(ProgramState& program, HostLibrary& host, const std::st
 Interpreter::~Interpreter() {
   frameDepth_ = 0;
   currentFrame_ = nullptr;
+  symbols_.popArguments(0);
   for (Variable* variable : symbols_.liveVariables()) releaseVariable(*variable);
   // A write that failed while the command file never read the code it set: what the
   // file holds is not what the command file wrote, and nobody was told.

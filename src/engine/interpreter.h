@@ -34,12 +34,6 @@
 
 namespace tarnwell {
 
-// One record of the position stack: the reading state and its scope level.
-struct SavedPosition {
-  TokenCursor cursor;           // where reading goes on, with the token current there
-  std::int16_t scopeLevel = 0;  // the scope level at that position
-};
-
 // The messages of a store that refuses its value: they differ between assignments,
 // declarations, arguments and results.
 struct StoreMessages {
@@ -280,8 +274,11 @@ class Interpreter {
   // when it has not been yet.
   ValueType prepareRoutineResult();
   void leaveRoutine();
-  // Makes the callee's frame, binds the arguments read for it, saves `resume` as the
-  // caller's position to come back to, and runs the routine's body.
+  // Whether leaveRoutine would go back to a caller's reading position (the outermost
+  // activation has none: reading then stands at the end of the file).
+  bool returnsToCaller() const { return currentFrame_ != nullptr && scopeLevel_ > 0; }
+  // Makes the callee's frame, binds the arguments read for it, keeps `resume` in it as
+  // the caller's position to come back to, and runs the routine's body.
   void enterRoutine(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments,
                     const SavedPosition& resume);
   // The current FUNCTION has assigned its result to `slots`: it goes to the result slot

@@ -11,6 +11,7 @@ namespace tarnwell {
 
 // Forgets the lines, the labels and the variables of an earlier load.
 void Interpreter::clearScript() {
+  symbols_.popArguments(0);
   for (Variable* variable : symbols_.liveVariables()) releaseVariable(*variable);
   positionStack_.clear();
   script_.clear();

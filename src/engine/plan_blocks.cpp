@@ -16,6 +16,7 @@
 // made; it is checked once, before it runs, as nothing inside can change that.
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/interpreter.h"
 #include "engine/plan_reader.h"
@@ -76,6 +77,16 @@ class BlockMaker {
     block_.frameChecks.clear();
     block_.checksFrame = false;
     block_.targetType = frame->resultType;
+  }
+
+  // A word of a whole body that names one of its routine's parameters names it at every
+  // entry, a local of this level of the parameter's type: only the other words are checked.
+  void leaveParametersUnchecked(Symbol& routine) {
+    const std::vector<RoutineParameter>& parameters = interpreter_.parametersOf(routine);
+    std::erase_if(block_.words, [&](const PlanWord& word) {
+      return std::any_of(parameters.begin(), parameters.end(),
+                         [&](const RoutineParameter& parameter) { return parameter.name == word.variable.name; });
+    });
   }
 
   // The steps of the block from `at` on, for the body of a Loop plan.
@@ -210,11 +221,14 @@ class BlockMaker {
   Plan& block_;                // the block being made
 };
 
-Plan* PlanBook::makeBody(Interpreter& interpreter, Plan*& plans, bool& refused, const Position& body) {
+Plan* PlanBook::makeBody(Interpreter& interpreter, Plan*& plans, bool& refused, const Position& body,
+                        Symbol* routine) {
   auto plan = std::make_unique<Plan>();
   plan->kind = PlanKind::RoutineBody;
   try {
-    BlockMaker(*this, interpreter, *plan).routineBody(body);
+    BlockMaker maker(*this, interpreter, *plan);
+    maker.routineBody(body);
+    if (routine != nullptr) maker.leaveParametersUnchecked(*routine);
   } catch (const CannotPlan& cannot) {
     if (!cannot.passing) refused = true;
     return nullptr;

@@ -89,6 +89,22 @@ bool runAssignment(Interpreter& interpreter, Plan& plan, Finish finish) {
   return true;
 }
 
+// RETURN value: the value goes straight into the result slot the caller reads, as the
+// routine ends next and nothing runs in between; a result the FUNCTION assigned before is
+// then no longer its result. A run that has left the plan keeps the value in the frame
+// that was current when it was read, as the reader does.
+void storeReturnValue(Interpreter& interpreter, PlanRun& run, const Plan& plan, std::uint16_t root) {
+  CallFrame& frame = *interpreter.currentFrame();
+  ResultSlots& results = interpreter.callArea().results;
+  run.store(plan.targetType, root, results.slotOf(plan.targetType), plan.valueEnd, message::charValueExpected);
+  if (!run.offPlan()) {
+    frame.resultAssigned = false;
+    return;
+  }
+  frame.result.copySlot(plan.targetType, results);
+  interpreter.noteResult(frame.result, plan.targetType);
+}
+
 // Runs a statement's plan (Assignment, Return, Result, Call, Output, Input). False when a routine it
 // called ran to the end of the file: then the statement has gone on as the reader does,
 // and the lexer is where the reader left it.
@@ -98,24 +114,24 @@ bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
   const std::uint16_t root = rootOf(plan);
   switch (plan.kind) {
     case PlanKind::Return:
+      if (plan.hasValue) storeReturnValue(interpreter, run, plan, root);
+      break;
     case PlanKind::Result:
       if (plan.hasValue) {
         // The result goes into the frame current when the value is read.
         ResultSlots& slots = interpreter.currentFrame()->result;
         run.store(plan.targetType, root, slots.slotOf(plan.targetType), plan.valueEnd, message::charValueExpected);
-        // The end of the routine, which RETURN reaches next, gives the caller the result.
-        if (plan.kind == PlanKind::Return && !run.offPlan()) {
-          interpreter.currentFrame()->resultAssigned = true;
-        } else {
-          interpreter.noteResult(slots, plan.targetType);
-        }
+        interpreter.noteResult(slots, plan.targetType);
       }
       break;
     case PlanKind::Output:
     case PlanKind::Input: PlanBook::runTransfer(interpreter, plan); break;
     default: run.call(root); break;
   }
-  if (!run.offPlan() && (finish == Finish::Yes || plan.kind == PlanKind::Return)) interpreter.finishPlan(plan);
+  // A RETURN that goes back to a caller leaves the lexer where the caller reads on, and
+  // what the lexer held behind the RETURN is never read.
+  const bool lexerStaysBehind = plan.kind == PlanKind::Return && !interpreter.returnsToCaller();
+  if (!run.offPlan() && (finish == Finish::Yes || lexerStaysBehind)) interpreter.finishPlan(plan);
   if (plan.kind == PlanKind::Return) interpreter.leaveRoutine();
   return !run.offPlan();
 }

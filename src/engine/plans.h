@@ -377,7 +377,8 @@ class PlanBook {
     for (Plan* plan = routine.bodyPlans; plan != nullptr; plan = plan->nextBody, ++plans) {
       if (plan->targetType == frame_->resultType && holds(interpreter, *plan)) return plan;
     }
-    return routine.bodyRefused || plans >= 4 ? nullptr : makeBody(interpreter, routine.bodyPlans, routine.bodyRefused, body);
+    if (routine.bodyRefused || plans >= 4) return nullptr;
+    return makeBody(interpreter, routine.bodyPlans, routine.bodyRefused, body, &routine);
   }
   // Runs a routine's body; afterwards the routine has ended, or the statement list of its
   // body has gone on from where a step left it.
@@ -435,7 +436,10 @@ class PlanBook {
   bool blockFrameHolds(Interpreter& interpreter, const Plan& block) const;
   // A new plan of a routine's body from `body` on, kept in the list `plans` (linked by
   // nextBody); null when the body cannot be planned, and `refused` when it never can.
-  Plan* makeBody(Interpreter& interpreter, Plan*& plans, bool& refused, const Position& body);
+  // `routine` is the routine whose whole body it is (its parameters' words need no check
+  // at entry), null for the rest of a body behind a declaration.
+  Plan* makeBody(Interpreter& interpreter, Plan*& plans, bool& refused, const Position& body,
+                 Symbol* routine = nullptr);
   // The plan of a declaration line that begins with `first` at `at`; null when it has none.
   Plan* declaration(Interpreter& interpreter, const Token& first, const Position& at);
   // The plan of the body behind a declaration, for the current meaning of its words.

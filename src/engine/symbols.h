@@ -8,6 +8,7 @@
 // lookup of CMD, PRC and VAR would classify it at that moment.
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -50,8 +51,12 @@ struct Variable {
 // Whether a variable of `type` keeps its value in Variable::small (every type but the
 // strings and TEXT).
 constexpr bool holdsValueInline(ValueType type) {
-  return type != ValueType::String && type != ValueType::PChar && type != ValueType::Text &&
-         type != ValueType::NoValue;
+  // One test of a bit for each type: this is asked for every variable made.
+  constexpr unsigned outside = 1u << static_cast<unsigned>(ValueType::String) |
+                               1u << static_cast<unsigned>(ValueType::PChar) |
+                               1u << static_cast<unsigned>(ValueType::Text) |
+                               1u << static_cast<unsigned>(ValueType::NoValue);
+  return (outside >> static_cast<unsigned>(type) & 1u) == 0;
 }
 
 // A parameter of a routine, as its calls bind it.
@@ -119,14 +124,45 @@ class SymbolTable {
     if (Symbol* symbol = variable.symbol; symbol != nullptr && variable.level == -1) {
       if (symbol->global == &variable) symbol->global = nullptr;
     } else if (symbol != nullptr) {
-      (variable.hiddenBy != nullptr ? variable.hiddenBy->shadowed : symbol->innermost) = variable.shadowed;
-      if (variable.shadowed != nullptr) variable.shadowed->hiddenBy = variable.hiddenBy;
+      unbindLocal(variable, *symbol);
     }
     if (!holdsValueInline(variable.type)) giveBackStorage(variable.type, variable.storage);
     // newVariable sets every field again; a variable without a name is not live.
     variable.symbol = nullptr;
     variable.storage = nullptr;
     freeVariables_.push_back(&variable);
+  }
+  // The arguments of calls of command-file routines live on a stack of their own: a
+  // call's arguments take the next variables of it, its activation binds them to the
+  // parameters, and its end gives them back (popArguments), so that a call allocates
+  // nothing and a STRING argument keeps its storage from call to call. Calls nest, and
+  // so do their arguments: those of a call inside an argument list come and go above.
+  // The next argument's variable, unbound, with cleared storage of `type` (never TEXT).
+  Variable& pushArgument(ValueType type) {
+    if (argumentTop_ == arguments_.size()) arguments_.push_back(std::make_unique<ArgumentRoom>());
+    ArgumentRoom& room = *arguments_[argumentTop_++];
+    Variable& variable = room.variable;
+    variable.symbol = nullptr;
+    variable.level = -1;
+    variable.type = type;
+    variable.shadowed = nullptr;
+    variable.hiddenBy = nullptr;
+    variable.nextOfFrame = nullptr;
+    variable.small = {};
+    variable.storage = holdsValueInline(type) ? static_cast<void*>(&variable.small) : room.storageFor(type);
+    return variable;
+  }
+  // How many arguments the stack holds.
+  std::size_t argumentDepth() const { return argumentTop_; }
+  // The argument at `index` of the stack.
+  Variable& argumentAt(std::size_t index) { return arguments_[index]->variable; }
+  // Gives back the arguments above `depth`, unbinding those bound to their names.
+  void popArguments(std::size_t depth) {
+    while (argumentTop_ > depth) {
+      Variable& variable = arguments_[--argumentTop_]->variable;
+      if (variable.symbol != nullptr) unbindLocal(variable, *variable.symbol);
+      variable.symbol = nullptr;
+    }
   }
   // The variable of `symbol` at `level`, or null.
   static Variable* findVariable(const Symbol& symbol, std::int16_t level);
@@ -136,6 +172,31 @@ class SymbolTable {
   std::vector<Variable*> liveVariables();
 
  private:
+  // One place of the stack of arguments: the variable and the string storage it keeps.
+  struct ArgumentRoom {
+    Variable variable;                   // the argument
+    std::unique_ptr<StringValue> string;  // its storage while it is a STRING, kept once made
+    std::unique_ptr<std::string> pchar;   // likewise for a PCHAR
+    void* storageFor(ValueType type) {
+      if (type == ValueType::String) {
+        // Bytes past a STRING's length can be brought into it (its character 0 is its
+        // length): they are cleared, as those of a new variable are.
+        if (!string) string = std::make_unique<StringValue>();
+        std::memset(static_cast<void*>(string.get()), 0, sizeof(StringValue));
+        return string.get();
+      }
+      if (type != ValueType::PChar) return nullptr;
+      if (!pchar) pchar = std::make_unique<std::string>();
+      pchar->clear();
+      return pchar.get();
+    }
+  };
+
+  // Takes a local out of the chain of the variables of its name.
+  static void unbindLocal(Variable& variable, Symbol& symbol) {
+    (variable.hiddenBy != nullptr ? variable.hiddenBy->shadowed : symbol.innermost) = variable.shadowed;
+    if (variable.shadowed != nullptr) variable.shadowed->hiddenBy = variable.hiddenBy;
+  }
   // Storage of a STRING or PCHAR comes from the storage of variables released before, so
   // that locals and arguments of a routine called again and again allocate nothing.
   void* takeStorage(ValueType type) {
@@ -170,6 +231,8 @@ class SymbolTable {
   std::vector<Variable*> freeVariables_;                // released, ready for reuse
   std::vector<std::unique_ptr<StringValue>> freeStrings_;  // storage of released STRINGs
   std::vector<std::unique_ptr<std::string>> freePChars_;   // storage of released PCHARs
+  std::vector<std::unique_ptr<ArgumentRoom>> arguments_;   // the stack of arguments, reused
+  std::size_t argumentTop_ = 0;                            // places of it in use
 };
 
 }  // namespace tarnwell
