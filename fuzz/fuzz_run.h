@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/program_state.h"
+#include "engine/run/program_state.h"
 
 namespace tarnwell::fuzzing {
 
