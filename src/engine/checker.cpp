@@ -30,6 +30,7 @@ constexpr std::uint32_t typeBit(ValueType type) { return std::uint32_t{1} << sta
 // One native function or system procedure as the check knows it, with its name.
 struct NativeRoutine {
   std::string name;        // as the routine table keeps it
+  bool reserved = false;   // whether the name is a reserved word as well
   CheckedRoutine routine;  // without its name, which each check interns
 };
 
@@ -43,6 +44,7 @@ std::vector<NativeRoutine> listNatives(HostLibrary& host) {
   forEachRecord(natives.routines(), [&](const RoutineRecord& record) {
     NativeRoutine& native = listed.emplace_back();
     native.name = record.name.view();
+    native.reserved = reservedWordCode(native.name) != TokenCode::UnknownIdentifier;
     CheckedRoutine& routine = native.routine;
     routine.kind = record.kind;
     routine.parameterCount = record.parameterCount;
@@ -75,7 +77,7 @@ void enterNatives(CheckContext& context, HostLibrary& host) {
   std::vector<NativeRoutine> unnamed;
   for (const NativeRoutine& native : nativesOf(host, unnamed)) {
     CheckedRoutine routine = native.routine;
-    routine.name = &context.intern(native.name);
+    routine.name = native.reserved ? &context.intern(native.name) : &context.internUnreserved(native.name);
     context.addRoutine(std::move(routine));
   }
 }
@@ -224,6 +226,10 @@ bool comesBefore(const CheckFailure& a, const CheckFailure& b) {
 }  // namespace
 
 Symbol& CheckContext::intern(std::string_view name) { return symbols_.intern(name.substr(0, nameWidth), reservedWordCode); }
+
+Symbol& CheckContext::internUnreserved(std::string_view name) {
+  return symbols_.intern(name.substr(0, nameWidth), [](std::string_view) { return TokenCode::UnknownIdentifier; });
+}
 
 CheckedRoutine& CheckContext::addRoutine(CheckedRoutine routine) {
   const Symbol* name = routine.name;
