@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <string_view>
 
+#include "engine/command_file_lines.h"
 #include "engine/messages.h"
+#include "engine/words.h"
 #include "host/host_run.h"
 #include "host/run.h"
 
@@ -30,27 +33,60 @@ bool isLeftToTheRun(std::string_view message) {
 }
 
 // Whether `line` and `column` stand where a run that reads on past the last token stops:
-// behind them the file holds only blanks and line ends.
+// behind them the lines of the file (as the loader takes them, so a Ctrl-Z ends it) hold
+// only blanks.
 bool isEndOfFile(std::string_view text, std::int32_t line, std::uint16_t column) {
-  std::size_t start = 0;
-  for (std::int32_t at = 1; at < line; ++at) {
-    start = text.find('\n', start);
-    if (start == std::string_view::npos) return false;
-    ++start;
+  std::size_t offset = 0;
+  std::int32_t number = 0;
+  std::string_view taken;
+  while (takeLine(text, offset, taken)) {
+    ++number;
+    if (number < line) continue;
+    const std::size_t from = number == line ? std::min<std::size_t>(taken.size(), column - 1u) : 0;
+    if (taken.find_first_not_of(" \t", from) != std::string_view::npos) return false;
   }
-  const std::size_t place = std::min(text.size(), start + column - 1);
-  return text.find_first_not_of(" \t\r\n", place) == std::string_view::npos;
+  return number >= line;
 }
 
-// Faults of the check listed in findings/README.md: "x := a : STRING" makes the check take
-// `a` for a STRING variable, where the run finds no such name
-// (check-declaration-in-expression.twl); at the end of the file, which the ways through a
-// routine that run off it reach with different blocks open, the check tells one of their
-// errors where the values choose the way of another (check-end-of-file-error.twl).
-bool isKnownFault(const CheckedRun& run, const ScriptDiagnostic& error, std::string_view checkMessage) {
-  if (error.message.starts_with(message::typeMismatchBeforeToken) && checkMessage == message::variableTypeMismatch) {
-    return true;
+// The word of `line` that ends in front of `column`, in capitals.
+std::string wordBefore(std::string_view line, std::uint16_t column) {
+  std::size_t end = std::min<std::size_t>(line.size(), column - 1u);
+  std::size_t start = end;
+  while (start > 0 && (std::isalnum(static_cast<unsigned char>(line[start - 1])) != 0 || line[start - 1] == '_')) --start;
+  return upperCase(line.substr(start, end - start));
+}
+
+// Whether the word in front of the run's error stands somewhere in the file as
+// "word : type", which the check takes for a declaration wherever it stands.
+bool standsAsDeclared(const CheckedRun& run, const ScriptDiagnostic& error) {
+  const std::string word = wordBefore(error.sourceLine, error.column);
+  if (word.empty()) return false;
+  const std::string text = upperCase(run.text);
+  const auto isNamePart = [](char character) {
+    return std::isalnum(static_cast<unsigned char>(character)) != 0 || character == '_';
+  };
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    if (at > 0 && isNamePart(text[at - 1])) continue;
+    std::size_t next = text.find_first_not_of(" \t", at + word.size());
+    if (next == std::string::npos || text[next] != ':' || next + 1 >= text.size() || text[next + 1] == '=') continue;
+    next = text.find_first_not_of(" \t", next + 1);
+    if (next != std::string::npos && std::isalpha(static_cast<unsigned char>(text[next])) != 0) return true;
   }
+  return false;
+}
+
+// Faults of the check listed in findings/README.md. "x := a : STRING" makes the check
+// take `a` for a STRING variable wherever it stands, where the run finds no such name
+// and tells so (check-declaration-in-expression.twl). At the end of the file, which the
+// ways through a routine that run off it reach with different blocks open, the check
+// tells one of their errors where the values choose the way of another
+// (check-end-of-file-error.twl).
+bool isKnownFault(const CheckedRun& run, const ScriptDiagnostic& error) {
+  const std::string_view noVariable[] = {message::variableExpected, message::varaibleExpected,
+                                         message::fileVariableExpected, message::fileVaraibleExpected};
+  const bool noSuchVariable = error.message.starts_with(message::typeMismatchBeforeToken) ||
+                              std::find(std::begin(noVariable), std::end(noVariable), error.message) != std::end(noVariable);
+  if (noSuchVariable && standsAsDeclared(run, error)) return true;
   return isEndOfFile(run.text, error.line, error.column);
 }
 
@@ -90,7 +126,7 @@ BrokenPromise brokenCheckPromise(const CheckedRun& run) {
       broken += "the run meets the loader's error " + shown(error) + ", which the check does not report there\n";
     } else if (there != nullptr && !same && !isLeftToTheRun(error.message)) {
       broken += "the run ends in " + shown(error) + " where the check reports " + shown(*there) + "\n";
-      known = isKnownFault(run, error, there->message);
+      known = isKnownFault(run, error);
     }
   }
   if (broken.empty()) return {};

@@ -82,5 +82,11 @@ cat "$logs"/worker-*.log | awk '
   /^stat::number_of_executed_units:/ { runs += $2 }
   /^stat::average_exec_per_sec:/ { rates += $2; processes++ }
   END { printf "%d runs in %d processes, %.0f runs a second per process on average\n", runs, processes, rates / (processes ? processes : 1) }'
-found=$(find "$here/findings" -type f ! -name README.md -newer "$logs/start" | sort)
+# The findings of this target made since the session began (another target's session may
+# write beside them).
+if [ "$target" = run ]; then
+  found=$(find "$here/findings" -type f ! -name README.md ! -name 'ways-*' ! -name 'check-*' -newer "$logs/start" | sort)
+else
+  found=$(find "$here/findings" -type f -name "$target-*" -newer "$logs/start" | sort)
+fi
 echo "findings: ${found:-none}"
