@@ -59,7 +59,11 @@ std::string wordBefore(std::string_view line, std::uint16_t column) {
 // Whether the word in front of the run's error stands somewhere in the file as
 // "word : type", which the check takes for a declaration wherever it stands.
 bool standsAsDeclared(const CheckedRun& run, const ScriptDiagnostic& error) {
-  const std::string word = wordBefore(error.sourceLine, error.column);
+  // "Type Mismatch - X" names the token as it was read; other messages name none.
+  const std::string_view named = error.message;
+  const std::string word = named.starts_with(message::typeMismatchBeforeToken)
+                               ? upperCase(named.substr(message::typeMismatchBeforeToken.size()))
+                               : wordBefore(error.sourceLine, error.column);
   if (word.empty()) return false;
   const std::string text = upperCase(run.text);
   const auto isNamePart = [](char character) {

@@ -15,7 +15,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const tarnwell::fuzzing::BrokenPromise broken = tarnwell::fuzzing::brokenCheckPromise(tarnwell::fuzzing::checkAndRun(data, size));
   if (!broken.what.empty() && !broken.known) {
-    std::fprintf(stderr, "the run breaks what the check promises:\n%s", broken.what.c_str());
+    std::fputs("the run breaks what the check promises:\n", stderr);
+    std::fwrite(broken.what.data(), 1, broken.what.size(), stderr);
     std::abort();
   }
   return 0;

@@ -12,7 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const tarnwell::fuzzing::WaysCompared compared = tarnwell::fuzzing::compareWays(data, size);
   if (compared.verdict == tarnwell::fuzzing::WaysCompared::Verdict::Different) {
-    std::fprintf(stderr, "the input runs otherwise with plans than by reading:\n%s", compared.differences.c_str());
+    std::fputs("the input runs otherwise with plans than by reading:\n", stderr);
+    std::fwrite(compared.differences.data(), 1, compared.differences.size(), stderr);
     std::abort();
   }
   return 0;

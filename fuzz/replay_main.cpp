@@ -49,7 +49,8 @@ bool replay(const std::filesystem::path& input, const std::vector<char>& bytes) 
     case tarnwell::fuzzing::WaysCompared::Verdict::Different:
       break;
   }
-  std::fprintf(stderr, "%s runs otherwise with plans than by reading:\n%s", input.c_str(), compared.differences.c_str());
+  std::fprintf(stderr, "%s runs otherwise with plans than by reading:\n", input.c_str());
+  std::fwrite(compared.differences.data(), 1, compared.differences.size(), stderr);
   return false;
 }
 
@@ -59,8 +60,8 @@ bool replayCheck(const std::filesystem::path& input, const std::vector<char>& by
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const tarnwell::fuzzing::BrokenPromise broken = tarnwell::fuzzing::brokenCheckPromise(tarnwell::fuzzing::checkAndRun(data, bytes.size()));
   if (broken.what.empty()) return true;
-  std::fprintf(stderr, "%s breaks what the check promises%s:\n%s", input.c_str(), broken.known ? " (a known fault)" : "",
-               broken.what.c_str());
+  std::fprintf(stderr, "%s breaks what the check promises%s:\n", input.c_str(), broken.known ? " (a known fault)" : "");
+  std::fwrite(broken.what.data(), 1, broken.what.size(), stderr);
   return false;
 }
 
