@@ -7,11 +7,13 @@
 // The makers of statements' plans (plans.cpp) build on it.
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/expression_values.h"
 #include "engine/interpreter.h"
 #include "engine/plan_reader.h"
+#include "engine/whole_numbers.h"
 
 namespace tarnwell {
 
@@ -56,7 +58,22 @@ class ExpressionMaker {
     node.first = first;
     node.second = second;
     node.report = reader_.report();
+    node.isWhole = computesWhole(node);
     return add(node);
+  }
+  // Whether an operation computes in whole numbers (whole_numbers.h): integer variables,
+  // whole literals and + - * / % and negation of those; POWER and calls do not.
+  bool computesWhole(const PlanNode& node) const {
+    switch (node.kind) {
+      case NodeKind::NumberVariable: return true;
+      case NodeKind::Negate: return plan_.nodes[node.first].isWhole;
+      case NodeKind::Add:
+      case NodeKind::Subtract:
+      case NodeKind::Multiply:
+      case NodeKind::Divide:
+      case NodeKind::Remainder: return plan_.nodes[node.first].isWhole && plan_.nodes[node.second].isWhole;
+      default: return false;
+    }
   }
   std::uint16_t addBuffer() {
     plan_.scratch.buffers.emplace_back();
@@ -235,7 +252,9 @@ class ExpressionMaker {
       case TokenCode::IntegerLiteral: {
         if (!token.token->numberConverts) throw CannotPlan{};
         const std::uint16_t node = add(NodeKind::Number);
+        const double number = token.token->number.toDouble();
         plan_.nodes[node].number = token.token->number;
+        plan_.nodes[node].isWhole = number == std::trunc(number) && std::fabs(number) < 0x1p40;
         return node;
       }
       case TokenCode::LocalVariable:
@@ -401,9 +420,11 @@ class ExpressionMaker {
       throw CannotPlan{};
     }
     const std::uint16_t right = kind == PlanKind::Number ? sum() : kind == PlanKind::Text ? text() : pointer();
-    const NodeKind compare = kind == PlanKind::Number ? NodeKind::CompareNumbers
-                             : kind == PlanKind::Text ? NodeKind::CompareTexts
-                                                      : NodeKind::ComparePointers;
+    const bool wholes = kind == PlanKind::Number && plan_.nodes[left].isWhole && plan_.nodes[right].isWhole;
+    const NodeKind compare = wholes                   ? NodeKind::CompareWholes
+                             : kind == PlanKind::Number ? NodeKind::CompareNumbers
+                             : kind == PlanKind::Text   ? NodeKind::CompareTexts
+                                                        : NodeKind::ComparePointers;
     const std::uint16_t node = add(compare, left, right);
     plan_.nodes[node].operation = operation;
     return node;

@@ -348,6 +348,10 @@ class Interpreter {
   // --- Statements of the other families ----------------------------------------------
   void runWhile();
   void runWhileEnd();
+  // runWhileEnd for the loop `key` of a plan, when `condition` is the plan of a condition
+  // without calls that the condition's reader finds at the loop's start; false (nothing
+  // done) unless `key` is the innermost loop of this activation, a WHILE whose end is known.
+  bool runWhileEndWith(std::int16_t key, Plan& condition);
   void runFor();
   void runEndFor();
   void runRepeat();

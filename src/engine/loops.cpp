@@ -198,6 +198,15 @@ void Interpreter::runWhileEnd() {
   testWhile(*this, key, loop);
 }
 
+bool Interpreter::runWhileEndWith(std::int16_t key, Plan& condition) {
+  ActiveLoop* loop = loopCounter_ == key ? findInnermostLoop(*this) : nullptr;
+  if (loop == nullptr || loop->kind != TokenCode::While || loop->exit.line == 0) return false;
+  // The condition calls no routine, so nothing it does changes the loop stack.
+  jumpTo(loop->start);
+  if (!PlanBook::runCondition(*this, condition)) leaveLoop(*this, key, *loop, TokenCode::WhileEnd, {});
+  return true;
+}
+
 // FOR variable := start TO|DOWNTO limit [STEP step] statements ENDFOR
 void Interpreter::runFor() {
   checkLoopRoom(*this);

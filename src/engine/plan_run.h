@@ -24,6 +24,7 @@
 #include "engine/interpreter.h"
 #include "engine/messages.h"
 #include "engine/plans.h"
+#include "engine/whole_numbers.h"
 #include "values/storage.h"
 
 namespace tarnwell {
@@ -69,15 +70,16 @@ class PlanRun {
       case NodeKind::Subtract: return arithmetic(node, [](Real a, Real b) { return a - b; });
       case NodeKind::Multiply: return arithmetic(node, [](Real a, Real b) { return a * b; });
       case NodeKind::RoutineCall: return numberInSlot(callRoutine(node), node.type);
-      default: return otherNumber(node);
+      default: return otherNumber(index);
     }
   }
 
   // The rarer numeric nodes, apart so that the common ones stay quick.
-  [[gnu::noinline]] Real otherNumber(const PlanNode& node) {
+  [[gnu::noinline]] Real otherNumber(std::uint16_t index) {
+    const PlanNode& node = plan_.nodes[index];
     switch (node.kind) {
-      case NodeKind::Divide: return arithmetic(node, [](Real a, Real b) { return a / b; });
-      case NodeKind::Remainder: return arithmetic(node, remainderOf);
+      case NodeKind::Divide: return wholeOrReal(index, [](Real a, Real b) { return a / b; });
+      case NodeKind::Remainder: return wholeOrReal(index, remainderOf);
       case NodeKind::Power: return arithmetic(node, powerOf);
       case NodeKind::Parenthesis: {
         const Real value = number(node.first);
@@ -143,6 +145,14 @@ class PlanRun {
         const TokenCode operation = comparisonOperator(node, message::operatorExpected);
         return compareValues(left, operation, operand(node.second));
       }
+      case NodeKind::CompareWholes: {
+        const std::int64_t left = wholeHere(node.first);
+        const std::int64_t right = wholeOperand(node.second);
+        if (left != notWhole && right != notWhole && !offPlan_) return compareValues(left, node.operation, right);
+        // A side that is not exact as a whole number is computed as REAL, from now on.
+        plan_.nodes[index].kind = NodeKind::CompareNumbers;
+        return truth(index);
+      }
       case NodeKind::CompareTexts: {
         // The left string stays valid while the right one is computed: the two use
         // different buffers, and no native function changes a string variable.
@@ -190,7 +200,7 @@ class PlanRun {
   // Stores the value of a node into storage of `type` by the store rule; a CHAR of
   // another length is reported with `wrongCharLength` at `report` (on the plan) or where
   // the lexer is (off it).
-  void store(ValueType type, std::uint16_t node, void* storage, const ReportPosition& report,
+  [[gnu::always_inline]] void store(ValueType type, std::uint16_t node, void* storage, const ReportPosition& report,
              std::string_view wrongCharLength) {
     switch (type) {
       case ValueType::String: static_cast<StringValue*>(storage)->assign(text(node)); break;
@@ -203,8 +213,21 @@ class PlanRun {
       }
       case ValueType::Boolean: *static_cast<std::uint8_t*>(storage) = truth(node) ? 1 : 0; break;
       case ValueType::Pointer: *static_cast<std::uint64_t*>(storage) = pointer(node); break;
-      default: storeNumber(type, storage, number(node)); break;
+      default:
+        if (!storedWhole(type, node, storage)) storeNumber(type, storage, number(node));
+        break;
     }
+  }
+  // Stores a whole node's value into an integer type, when it is exact as a whole number.
+  [[gnu::always_inline]] bool storedWhole(ValueType type, std::uint16_t node, void* storage) {
+    if (type == ValueType::Real || !plan_.nodes[node].isWhole) return false;
+    const std::int64_t value = wholeHere(node);
+    if (value == notWhole) {
+      plan_.nodes[node].isWhole = false;
+      return false;
+    }
+    storeWhole(type, storage, value);
+    return true;
   }
 
  private:
@@ -249,6 +272,55 @@ class PlanRun {
     } catch (const RealError& error) {
       fail(node.report, error.what());
     }
+  }
+
+  // The value of a node made whole (whole_numbers.h), or notWhole where it is not exact
+  // as one. Nothing in it can fail or change anything, so it is computed again as REAL
+  // then, and the node where that began (an assignment's value, a comparison, an
+  // operation computed as REAL) is computed as REAL from then on.
+  std::int64_t whole(std::uint16_t index) { return wholeHere(index); }
+  // whole() where it is called: for an assignment's value, which spares a call.
+  [[gnu::always_inline]] std::int64_t wholeHere(std::uint16_t index) {
+    const PlanNode& node = plan_.nodes[index];
+    switch (node.kind) {
+      case NodeKind::Number: return static_cast<std::int64_t>(node.number.toDouble());
+      case NodeKind::NumberVariable: {
+        const Variable& variable = variableOf(node.variable);
+        return readWhole(variable.type, variable.storage);
+      }
+      case NodeKind::Negate: return wholeNegation(wholeOperand(node.first));
+      case NodeKind::Add: return wholeSum(wholeOperand(node.first), wholeOperand(node.second));
+      case NodeKind::Subtract: return wholeDifference(wholeOperand(node.first), wholeOperand(node.second));
+      case NodeKind::Multiply: return wholeProduct(wholeOperand(node.first), wholeOperand(node.second));
+      case NodeKind::Divide: return wholeQuotient(wholeOperand(node.first), wholeOperand(node.second));
+      case NodeKind::Remainder: return wholeRemainder(wholeOperand(node.first), wholeOperand(node.second));
+      default: return notWhole;
+    }
+  }
+
+  // The operand of a whole node: a literal or a variable at once, anything else computed.
+  // (A literal or a variable is always exact as a whole number.)
+  [[gnu::always_inline]] std::int64_t wholeOperand(std::uint16_t index) {
+    const PlanNode& node = plan_.nodes[index];
+    if (node.kind == NodeKind::NumberVariable) {
+      const Variable& variable = variableOf(node.variable);
+      return readWhole(variable.type, variable.storage);
+    }
+    if (node.kind == NodeKind::Number) return static_cast<std::int64_t>(node.number.toDouble());
+    return whole(index);
+  }
+
+  // An operation of a whole node as REAL, from its whole value where that is exact; a
+  // node that once was not is computed as REAL from then on.
+  template <class Operation>
+  Real wholeOrReal(std::uint16_t index, Operation operation) {
+    PlanNode& node = plan_.nodes[index];
+    if (node.isWhole) {
+      const std::int64_t value = whole(index);
+      if (value != notWhole) return Real::fromInteger(value);
+      node.isWhole = false;
+    }
+    return arithmetic(node, operation);
   }
 
   template <class Operation>

@@ -77,8 +77,10 @@ enum class Finish : bool { No, Yes };
 // An assignment, the most common statement, on a way of its own.
 bool runAssignment(Interpreter& interpreter, Plan& plan, Finish finish) {
   PlanRun run(interpreter, plan);
-  run.store(plan.targetType, rootOf(plan), variableOf(plan.target).storage, plan.valueEnd,
-            message::assignedCharExpected);
+  void* const storage = variableOf(plan.target).storage;
+  if (!run.storedWhole(plan.targetType, rootOf(plan), storage)) {
+    run.store(plan.targetType, rootOf(plan), storage, plan.valueEnd, message::assignedCharExpected);
+  }
   if (run.offPlan()) {
     if (interpreter.peekToken() == TokenCode::Semicolon) interpreter.nextToken();
     return false;
@@ -119,6 +121,7 @@ bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
 // One statement of a block.
 bool runStep(Interpreter& interpreter, Plan& step) {
   switch (step.kind) {
+    case PlanKind::Assignment: return runAssignment(interpreter, step, Finish::No);
     case PlanKind::IfBlock: return runIfBlock(interpreter, step);
     case PlanKind::Loop: return PlanBook::runLoop(interpreter, step);
     case PlanKind::SwitchBlock: return PlanBook::runSwitch(interpreter, step);
@@ -225,10 +228,24 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
 
 namespace {
 
+// The plan of the condition without calls at the start of the WHILE loop `key`; null
+// when there is none.
+Plan* conditionOfLoop(Interpreter& interpreter, std::int16_t key) {
+  const ActiveLoop* entry = interpreter.loops().find(key);
+  if (entry == nullptr) return nullptr;
+  Plan* condition = interpreter.plans().kept(interpreter, PlanKind::Condition, entry->start);
+  return condition != nullptr && !condition->hasCalls ? condition : nullptr;
+}
+
 // The turns of a Loop plan whose end word is `endWord`.
 template <TokenCode endWord>
 bool runTurnsOf(Interpreter& interpreter, const Plan& loop) {
   const std::int16_t key = interpreter.loopCounter();
+  // WHILE: the plan of its condition that reading finds at the loop's start, looked up
+  // once behind the first end word. Nothing a turn runs changes what its words name, so
+  // reading would find that plan at every later end word too.
+  Plan* condition = nullptr;
+  bool conditionSought = false;
   for (;;) {
     if (!runStepList(interpreter, loop.steps)) return false;
     // The end word, read as a statement of the list.
@@ -237,7 +254,11 @@ bool runTurnsOf(Interpreter& interpreter, const Plan& loop) {
     if constexpr (endWord == TokenCode::EndFor) {
       interpreter.runEndFor();
     } else if constexpr (endWord == TokenCode::WhileEnd) {
-      interpreter.runWhileEnd();
+      if (condition == nullptr || !interpreter.runWhileEndWith(key, *condition)) interpreter.runWhileEnd();
+      if (!conditionSought && interpreter.loopCounter() == key) {
+        conditionSought = true;
+        condition = conditionOfLoop(interpreter, key);
+      }
     } else {
       interpreter.runUntil();
     }

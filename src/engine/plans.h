@@ -90,6 +90,7 @@ enum class NodeKind : std::uint8_t {
   Truth,            // TRUE or FALSE
   BooleanVariable,  // a BOOLEAN variable
   CompareNumbers,   // first op second, numbers
+  CompareWholes,    // first op second, numbers of two whole nodes
   CompareTexts,     // first op second, strings
   ComparePointers,  // first op second, addresses
   Not,              // NOT first
@@ -135,6 +136,7 @@ struct PlanNode {
   std::uint16_t first = 0;       // the first operand; Concatenation, NativeCall: into links/arguments
   std::uint16_t second = 0;      // the second operand; Concatenation, NativeCall: the count
   bool truth = false;            // Truth: the value
+  bool isWhole = false;          // numbers: of integer variables and whole literals alone (whole_numbers.h)
   Real number;                   // Number: the value
   std::string_view text;         // Text: the value
   VariableUse variable;          // the variables read
@@ -297,6 +299,14 @@ class PlanBook {
   // The plan of `kind` that begins at the next token, made now when there is none for
   // the current meaning of its words; null when the reader must read the tokens.
   Plan* find(Interpreter& interpreter, PlanKind kind);
+  // The plan of `kind` that find gives at `at` when one is kept there; none is made.
+  Plan* kept(Interpreter& interpreter, PlanKind kind, const Position& at) const {
+    if (readingOnly_ || at.run == nullptr || at.index >= at.run->count) return nullptr;
+    for (Plan* plan = at.run->tokens[at.index].plan; plan != nullptr; plan = plan->next) {
+      if (plan->kind == kind && holds(interpreter, *plan)) return plan;
+    }
+    return nullptr;
+  }
   // The plan of the statement that begins with `first`, the next token (an assignment,
   // an IF, a RETURN, a call), made now when there is none for the current meaning of
   // its words; null otherwise.
