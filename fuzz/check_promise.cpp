@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "engine/command_file_lines.h"
 #include "engine/messages.h"
@@ -48,33 +49,38 @@ bool isEndOfFile(std::string_view text, std::int32_t line, std::uint16_t column)
   return number >= line;
 }
 
-// The word of `line` that ends in front of `column`, in capitals.
-std::string wordBefore(std::string_view line, std::uint16_t column) {
-  std::size_t end = std::min<std::size_t>(line.size(), column - 1u);
-  std::size_t start = end;
-  while (start > 0 && (std::isalnum(static_cast<unsigned char>(line[start - 1])) != 0 || line[start - 1] == '_')) --start;
-  return upperCase(line.substr(start, end - start));
+bool isNamePart(char character) { return std::isalnum(static_cast<unsigned char>(character)) != 0 || character == '_'; }
+
+// The words of `line` on both sides of `column` (the one read last and the one looked at
+// next, behind blanks), in capitals.
+std::vector<std::string> wordsAround(std::string_view line, std::uint16_t column) {
+  const std::size_t place = std::min<std::size_t>(line.size(), column - 1u);
+  std::size_t start = place;
+  while (start > 0 && isNamePart(line[start - 1])) --start;
+  std::size_t next = std::min(line.size(), line.find_first_not_of(" \t", place));
+  std::size_t end = next;
+  while (end < line.size() && isNamePart(line[end])) ++end;
+  return {upperCase(line.substr(start, place - start)), upperCase(line.substr(next, end - next))};
 }
 
-// Whether the word in front of the run's error stands somewhere in the file as
-// "word : type", which the check takes for a declaration wherever it stands.
+// Whether a word at the run's error stands somewhere in the file as "word : type", which
+// the check takes for a declaration wherever it stands.
 bool standsAsDeclared(const CheckedRun& run, const ScriptDiagnostic& error) {
   // "Type Mismatch - X" names the token as it was read; other messages name none.
   const std::string_view named = error.message;
-  const std::string word = named.starts_with(message::typeMismatchBeforeToken)
-                               ? upperCase(named.substr(message::typeMismatchBeforeToken.size()))
-                               : wordBefore(error.sourceLine, error.column);
-  if (word.empty()) return false;
+  const std::vector<std::string> words = named.starts_with(message::typeMismatchBeforeToken)
+                                             ? std::vector{upperCase(named.substr(message::typeMismatchBeforeToken.size()))}
+                                             : wordsAround(error.sourceLine, error.column);
   const std::string text = upperCase(run.text);
-  const auto isNamePart = [](char character) {
-    return std::isalnum(static_cast<unsigned char>(character)) != 0 || character == '_';
-  };
-  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-    if (at > 0 && isNamePart(text[at - 1])) continue;
-    std::size_t next = text.find_first_not_of(" \t", at + word.size());
-    if (next == std::string::npos || text[next] != ':' || next + 1 >= text.size() || text[next + 1] == '=') continue;
-    next = text.find_first_not_of(" \t", next + 1);
-    if (next != std::string::npos && std::isalpha(static_cast<unsigned char>(text[next])) != 0) return true;
+  for (const std::string& word : words) {
+    if (word.empty()) continue;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+      if (at > 0 && isNamePart(text[at - 1])) continue;
+      std::size_t next = text.find_first_not_of(" \t", at + word.size());
+      if (next == std::string::npos || text[next] != ':' || next + 1 >= text.size() || text[next + 1] == '=') continue;
+      next = text.find_first_not_of(" \t", next + 1);
+      if (next != std::string::npos && std::isalpha(static_cast<unsigned char>(text[next])) != 0) return true;
+    }
   }
   return false;
 }
