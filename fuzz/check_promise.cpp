@@ -64,7 +64,8 @@ std::vector<std::string> wordsAround(std::string_view line, std::uint16_t column
 }
 
 // Whether a word at the run's error stands somewhere in the file as "word : type", which
-// the check takes for a declaration wherever it stands.
+// the check takes for a declaration wherever it stands, and no declaration block or
+// header gives it.
 bool standsAsDeclared(const CheckedRun& run, const ScriptDiagnostic& error) {
   // "Type Mismatch - X" names the token as it was read; other messages name none.
   const std::string_view named = error.message;
@@ -72,8 +73,12 @@ bool standsAsDeclared(const CheckedRun& run, const ScriptDiagnostic& error) {
                                              ? std::vector{upperCase(named.substr(message::typeMismatchBeforeToken.size()))}
                                              : wordsAround(error.sourceLine, error.column);
   const std::string text = upperCase(run.text);
+  const auto declared = [&](const std::string& word) {
+    return std::any_of(run.check.declarations.begin(), run.check.declarations.end(),
+                       [&](const DeclarationPlace& place) { return upperCase(place.name) == word; });
+  };
   for (const std::string& word : words) {
-    if (word.empty()) continue;
+    if (word.empty() || declared(word)) continue;
     for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
       if (at > 0 && isNamePart(text[at - 1])) continue;
       std::size_t next = text.find_first_not_of(" \t", at + word.size());
@@ -92,12 +97,7 @@ bool standsAsDeclared(const CheckedRun& run, const ScriptDiagnostic& error) {
 // tells one of their errors where the values choose the way of another
 // (check-end-of-file-error.twl).
 bool isKnownFault(const CheckedRun& run, const ScriptDiagnostic& error) {
-  const std::string_view noVariable[] = {message::variableExpected, message::varaibleExpected,
-                                         message::fileVariableExpected, message::fileVaraibleExpected};
-  const bool noSuchVariable = error.message.starts_with(message::typeMismatchBeforeToken) ||
-                              std::find(std::begin(noVariable), std::end(noVariable), error.message) != std::end(noVariable);
-  if (noSuchVariable && standsAsDeclared(run, error)) return true;
-  return isEndOfFile(run.text, error.line, error.column);
+  return standsAsDeclared(run, error) || isEndOfFile(run.text, error.line, error.column);
 }
 
 std::string shown(const ScriptDiagnostic& diagnostic) {
