@@ -6,8 +6,9 @@
 # corpus with the language's dictionary. NAME chooses the target: run (the default:
 # each input checked and run), ways (run with plans and by reading alone, compared) or
 # check (checked, then run, held to what the check promises). With --runs the session
-# ends after N new inputs in all (each worker runs its share after reading the corpus,
-# which libFuzzer counts among its runs as well), or at MINUTES, whichever comes first. New inputs collect in build-fuzz/corpus (corpus-ways, corpus-check for the
+# ends after N inputs in all, each worker running its share (libFuzzer counts the inputs
+# of the corpus that a worker reads at its start among them), or at MINUTES, whichever
+# comes first. New inputs collect in build-fuzz/corpus (corpus-ways, corpus-check for the
 # others), which the workers share; crashes, leaks, timeouts and broken promises are
 # written to fuzz/findings/ (named ways-... and check-... for the others; check in the
 # reproducers there, never into the corpus). Each worker logs to
