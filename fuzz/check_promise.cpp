@@ -64,8 +64,8 @@ std::vector<std::string> wordsAround(std::string_view line, std::uint16_t column
 }
 
 // Whether a word at the run's error stands somewhere in the file as "word : type", which
-// the check takes for a declaration wherever it stands, and no declaration block or
-// header gives it.
+// the check takes for a declaration wherever it stands, and the run says it knows no
+// such variable or no declaration block or header gives it.
 bool standsAsDeclared(const CheckedRun& run, const ScriptDiagnostic& error) {
   // "Type Mismatch - X" names the token as it was read; other messages name none.
   const std::string_view named = error.message;
@@ -77,8 +77,14 @@ bool standsAsDeclared(const CheckedRun& run, const ScriptDiagnostic& error) {
     return std::any_of(run.check.declarations.begin(), run.check.declarations.end(),
                        [&](const DeclarationPlace& place) { return upperCase(place.name) == word; });
   };
+  // A run that tells it knows no such variable is believed over the declarations the
+  // check lists, which the same fault fills.
+  const std::string_view noVariable[] = {message::variableExpected, message::varaibleExpected,
+                                         message::fileVariableExpected, message::fileVaraibleExpected};
+  const bool unknownToTheRun = named.starts_with(message::typeMismatchBeforeToken) ||
+                               std::find(std::begin(noVariable), std::end(noVariable), named) != std::end(noVariable);
   for (const std::string& word : words) {
-    if (word.empty() || declared(word)) continue;
+    if (word.empty() || (!unknownToTheRun && declared(word))) continue;
     for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
       if (at > 0 && isNamePart(text[at - 1])) continue;
       std::size_t next = text.find_first_not_of(" \t", at + word.size());
