@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/checker.h"
-#include "engine/interpreter.h"
+#include "engine/check/checker.h"
+#include "engine/run/interpreter.h"
 #include "host/engine_thread.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "engine/interpreter.h"
+#include "engine/run/interpreter.h"
 
 namespace {
 

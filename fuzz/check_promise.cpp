@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/command_file_lines.h"
+#include "engine/text/command_file_lines.h"
 #include "engine/messages.h"
-#include "engine/words.h"
+#include "engine/text/words.h"
 #include "host/host_run.h"
 #include "host/run.h"
 

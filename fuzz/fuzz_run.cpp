@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/console.h"
-#include "engine/program_state.h"
+#include "engine/run/program_state.h"
 #include "host/engine_thread.h"
 #include "host/host_run.h"
 #include "host/run.h"

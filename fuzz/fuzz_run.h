@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/checker.h"
+#include "engine/check/checker.h"
 #include "engine/diagnostic.h"
-#include "engine/program_state.h"
+#include "engine/run/program_state.h"
 
 namespace tarnwell::fuzzing {
 

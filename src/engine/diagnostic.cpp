@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/script_text.h"
+#include "engine/text/script_text.h"
 #include "values/quoted_name.h"
 
 namespace tarnwell {

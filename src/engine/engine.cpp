@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/interpreter.h"
+#include "engine/run/interpreter.h"
 
 namespace tarnwell {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "engine/host_library.h"
-#include "engine/program_state.h"
+#include "engine/run/program_state.h"
 #include "engine/source_map.h"
 
 namespace tarnwell {

@@ -1,6 +1,6 @@
 #include "engine/host_library.h"
 
-#include "engine/interpreter.h"
+#include "engine/run/interpreter.h"
 
 namespace tarnwell {
 

@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "engine/interpreter.h"
-#include "engine/system_procedures.h"
+#include "engine/run/interpreter.h"
+#include "engine/read/system_procedures.h"
 #include "tables/table_walk.h"
 
 namespace tarnwell {

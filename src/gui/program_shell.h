@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QStringList>
 
-#include "engine/program_state.h"
+#include "engine/run/program_state.h"
 #include "gui/console_window.h"
 #include "gui/main_dialog.h"
 #include "host/run.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/words.h"
+#include "engine/text/words.h"
 #include "host/paths.h"
 
 namespace tarnwell {

@@ -14,7 +14,7 @@
 
 #include "engine/engine.h"
 #include "engine/host_library.h"
-#include "engine/program_state.h"
+#include "engine/run/program_state.h"
 #include "host/directory_handles.h"
 #include "host/run.h"
 #include "host/text_pool.h"

@@ -4,9 +4,9 @@
 #include <optional>
 #include <set>
 
-#include "engine/program_state.h"
-#include "engine/reserved_words.h"
-#include "engine/words.h"
+#include "engine/run/program_state.h"
+#include "engine/text/reserved_words.h"
+#include "engine/text/words.h"
 #include "host/host_run.h"
 #include "host/lsp_protocol.h"
 #include "host/run.h"

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/checker.h"
+#include "engine/check/checker.h"
 
 namespace tarnwell {
 

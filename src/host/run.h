@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/checker.h"
-#include "engine/program_state.h"
+#include "engine/check/checker.h"
+#include "engine/run/program_state.h"
 #include "engine/source_map.h"
 #include "tables/program_exit.h"
 

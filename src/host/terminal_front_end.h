@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "engine/diagnostic.h"
-#include "engine/statement_trace.h"
+#include "engine/run/statement_trace.h"
 #include "host/progress_meter.h"
 #include "host/run.h"
 #include "host/std_console.h"

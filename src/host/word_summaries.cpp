@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "engine/words.h"
+#include "engine/text/words.h"
 
 namespace tarnwell {
 

@@ -136,7 +136,9 @@ std::uint16_t TextFile::open(int flags, State state) {
     ::close(descriptor);
     return dosErrorCode(EISDIR, {});
   }
-  if (!buffer_) buffer_ = std::make_unique<char[]>(bufferSize);
+  // Nothing is read from the buffer before it was filled, so it is not cleared: a file
+  // variable of a routine gets a new buffer at each call.
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize);
   descriptor_ = descriptor;
   state_ = state;
   next_ = end_ = 0;

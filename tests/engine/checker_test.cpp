@@ -2,15 +2,15 @@
 // report on reaching that place, at the same line and column; what only a run can tell,
 // and code no run reaches, it leaves alone.
 
-#include "engine/checker.h"
+#include "engine/check/checker.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/interpreter.h"
-#include "engine/loop_stack.h"
+#include "engine/run/interpreter.h"
+#include "engine/run/loop_stack.h"
 #include "engine_fixture.h"
 #include "tables/program_exit.h"
 

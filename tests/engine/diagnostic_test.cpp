@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "captured_console.h"
-#include "engine/interpreter.h"
+#include "engine/run/interpreter.h"
 #include "tables/program_exit.h"
 
 namespace tarnwell {

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "captured_console.h"
-#include "engine/interpreter.h"
+#include "engine/run/interpreter.h"
 
 namespace tarnwell::testing {
 

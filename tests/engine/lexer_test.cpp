@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,34 @@ TEST(Lexer, EndOfFileIsLasting) {
   Interpreter& interpreter = *script.interpreter;
   EXPECT_EQ(interpreter.nextToken(), TokenCode::UnknownIdentifier);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(interpreter.nextToken(), TokenCode::EndOfFile);
+}
+
+// Where reading stands behind each token, and behind the end of the file once and
+// again: remarks that run on into later lines end behind the first "}" of a later line.
+TEST(Lexer, StandsBehindEachTokenWhereItEnds) {
+  using Place = std::tuple<std::string, std::int32_t, std::uint16_t>;  // the token's text, line and column
+  struct PlaceCase {
+    const char* source;
+    std::vector<Place> places;  // each token's, then the end of the file twice (text "")
+  };
+  const PlaceCase cases[] = {
+      {"a {x} bb", {{"A", 1, 2}, {"BB", 1, 9}, {"", 2, 9}, {"", 3, 9}}},
+      {"a {one\ntwo}}b\n\n", {{"A", 1, 2}, {"}B", 2, 7}, {"", 4, 1}, {"", 5, 1}}},
+      {"{\n\n  x } y {\n}", {{"Y", 3, 8}, {"", 5, 2}, {"", 6, 2}}},
+      {"x {\n{ still } z", {{"X", 1, 2}, {"Z", 2, 12}, {"", 3, 12}, {"", 4, 12}}},
+  };
+  for (const PlaceCase& placeCase : cases) {
+    LoadedScript script(placeCase.source);
+    Interpreter& interpreter = *script.interpreter;
+    std::vector<Place> places;
+    interpreter.jumpTo(1, 1);
+    for (int ends = 0; ends < 2;) {
+      const bool end = interpreter.nextToken() == TokenCode::EndOfFile;
+      ends += end ? 1 : 0;
+      places.emplace_back(end ? "" : std::string(interpreter.tokenText()), interpreter.lineNumber(), interpreter.column());
+    }
+    EXPECT_EQ(places, placeCase.places) << "source: " << placeCase.source;
+  }
 }
 
 TEST(Lexer, PeekLeavesPositionAndTokenAsTheyWere) {

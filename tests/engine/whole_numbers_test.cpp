@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/expression_values.h"
-#include "engine/whole_numbers.h"
+#include "engine/read/expression_values.h"
+#include "engine/plan/whole_numbers.h"
 #include "values/storage.h"
 
 namespace tarnwell {

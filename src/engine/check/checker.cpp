@@ -1,0 +1,389 @@
+// The check of a command file: its lines read as the loader reads them, the routines the
+// loader notes and the natives of an interpreter, the names the declarations give, and
+// the bodies of the routines that run, each checked once.
+
+#include "engine/check/checker.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "engine/check/check_context.h"
+#include "engine/text/command_file_lines.h"
+#include "engine/run/interpreter.h"
+#include "engine/messages.h"
+#include "engine/text/reserved_words.h"
+#include "engine/text/words.h"
+#include "tables/table_walk.h"
+#include "values/quoted_name.h"
+
+namespace tarnwell {
+
+namespace {
+
+constexpr std::uint32_t typeBit(ValueType type) { return std::uint32_t{1} << static_cast<unsigned>(type); }
+
+// One native function or system procedure as the check knows it, with its name.
+struct NativeRoutine {
+  std::string name;        // as the routine table keeps it
+  bool reserved = false;   // whether the name is a reserved word as well
+  CheckedRoutine routine;  // without its name, which each check interns
+};
+
+// The native functions and system procedures of an interpreter that `host` fills, in the
+// order of its routine table.
+std::vector<NativeRoutine> listNatives(HostLibrary& host) {
+  SilentConsole console;
+  ProgramState program(console);
+  Interpreter natives(program, host);
+  std::vector<NativeRoutine> listed;
+  forEachRecord(natives.routines(), [&](const RoutineRecord& record) {
+    NativeRoutine& native = listed.emplace_back();
+    native.name = record.name.view();
+    native.reserved = reservedWordCode(native.name) != TokenCode::UnknownIdentifier;
+    CheckedRoutine& routine = native.routine;
+    routine.kind = record.kind;
+    routine.parameterCount = record.parameterCount;
+    routine.result = toValueType(record.resultType);
+    if (record.kind == RoutineKind::SystemProcedure) routine.form = systemProcedureForm(record.name.view());
+    for (int index = 1; record.kind == RoutineKind::Native && index <= record.parameterCount; ++index) {
+      if (!natives.parameters().findParameter(record.name.view(), static_cast<std::uint8_t>(index))) break;
+      const ParameterRecord& parameter = natives.parameters().current();
+      routine.parameters.push_back({toValueType(parameter.valueType), parameter.byReference != 0});
+    }
+  });
+  return listed;
+}
+
+// The natives of the hosts that name theirs (HostLibrary::nativesKey), each listed once:
+// building an interpreter to list them was most of the cost of checking a short file.
+const std::vector<NativeRoutine>& nativesOf(HostLibrary& host, std::vector<NativeRoutine>& unnamed) {
+  const void* key = host.nativesKey();
+  if (key == nullptr) return unnamed = listNatives(host);
+  static std::mutex guard;
+  static std::map<const void*, const std::vector<NativeRoutine>> listed;
+  const std::lock_guard<std::mutex> lock(guard);
+  auto found = listed.find(key);
+  if (found == listed.end()) found = listed.emplace(key, listNatives(host)).first;
+  // An entry of the map stays where it is and is never changed once made.
+  return found->second;
+}
+
+void enterNatives(CheckContext& context, HostLibrary& host) {
+  std::vector<NativeRoutine> unnamed;
+  for (const NativeRoutine& native : nativesOf(host, unnamed)) {
+    CheckedRoutine routine = native.routine;
+    routine.name = native.reserved ? &context.intern(native.name) : &context.internUnreserved(native.name);
+    context.addRoutine(std::move(routine));
+  }
+}
+
+// Where the header on `text` names its routine, with the name as written.
+RoutineHeaderPlace headerPlace(std::string_view text, std::int32_t line, const LineStart& start) {
+  const std::size_t length = start.routineName.size();
+  const auto nameStart = static_cast<std::uint16_t>(start.nameEnd - length);
+  std::string name(text.substr(std::min<std::size_t>(nameStart - 1, text.size()), length));
+  name = name.substr(0, nameWidth);
+  return {std::move(name), start.firstWord, line, nameStart, start.nameEnd, 0};
+}
+
+// The loader's pre-pass: routine headers and end words at the starts of lines, with its
+// two errors. The loader stops at the first; the check goes on as if it had been mended.
+void notePrePass(CheckContext& context, CommandFileCheck& result) {
+  ScriptText& script = context.script();
+  std::string open;
+  for (std::int32_t line = 1; line <= script.lineCount(); ++line) {
+    const LineStart start = readLineStart(script.lineText(line));
+    if (start.kind == LineStart::Kind::RoutineEnd) {
+      if (open.empty()) context.noteProblem({line, start.wordEnd, std::string(message::routineEndWithoutRoutine)});
+      if (!open.empty()) result.routineHeaders.back().endLine = line;
+      open.clear();
+    } else if (start.kind == LineStart::Kind::RoutineHeader) {
+      if (!open.empty()) context.noteProblem({line, start.wordEnd, std::string(message::nestedRoutine)});
+      open = start.routineName.substr(0, nameWidth);
+      CheckedRoutine routine;
+      routine.name = &context.intern(open);
+      routine.parameterCount = -1;
+      routine.headerLine = line;
+      context.addRoutine(std::move(routine));
+      result.routineHeaders.push_back(headerPlace(script.lineText(line), line, start));
+      std::vector<std::string>& routines = result.routines;
+      if (std::find(routines.begin(), routines.end(), open) == routines.end()) routines.push_back(open);
+    }
+  }
+}
+
+// Notes "name : type" wherever three such tokens follow one another. Fed the reading
+// from the first line, with the line of each token, it also keeps where each name stands
+// and whether a GLOBAL, LOCAL or VAR block or a routine header gives it.
+class DeclarationFinder {
+ public:
+  explicit DeclarationFinder(CheckContext& context) : context_(context) {}
+  void feed(const Token& token, std::int32_t line = 0) {
+    noteBlock(token);
+    if (token.kind != TokenKind::Fixed && token.kind != TokenKind::Word) return;
+    const ValueType type = typeOfWord(token.kind == TokenKind::Word ? token.symbol->reservedCode : token.code);
+    if (type != ValueType::NoValue && name_ != nullptr && colon_ != nullptr && name_->kind == TokenKind::Word &&
+        colon_->code == TokenCode::Colon && colon_->kind == TokenKind::Fixed) {
+      context_.noteDeclaration(*name_->symbol, type);
+      if (places_ != nullptr && block_) notePlace(type);
+    }
+    name_ = colon_;
+    nameLine_ = colonLine_;
+    colon_ = &token;
+    colonLine_ = line;
+  }
+  // The tokens read from `position` to the end of its line, at most `most` of them.
+  void feed(const Position& position, std::size_t most = ~std::size_t{0}) {
+    const TokenRun& run = *position.run;
+    for (std::size_t index = position.index; index < run.count && most > 0; ++index, --most) feed(run.tokens[index]);
+  }
+  void restart() { name_ = colon_ = nullptr; }
+  // Keeps the places of the declarations fed from here on in `places`; none to stop.
+  void keepPlaces(std::vector<DeclarationPlace>* places) {
+    places_ = places;
+    block_.reset();
+  }
+
+ private:
+  // GLOBAL, LOCAL and VAR open a block up to ENDVAR; a routine header gives parameters
+  // up to its ")" (or the end of the header's line, when it has none).
+  void noteBlock(const Token& token) {
+    if (token.kind == TokenKind::Word) {
+      const TokenCode code = token.symbol->reservedCode;
+      if (code == TokenCode::Global) block_ = DeclarationKind::Global;
+      if (code == TokenCode::LocalWord) block_ = DeclarationKind::Local;
+      if (code == TokenCode::EndVar) block_.reset();
+      if (code == TokenCode::ProcedureWord || code == TokenCode::Function) block_ = DeclarationKind::Parameter;
+      if (code == TokenCode::Begin && block_ == DeclarationKind::Parameter) block_.reset();
+    } else if (token.kind == TokenKind::Fixed && block_ == DeclarationKind::Parameter &&
+               (token.code == TokenCode::RightParen || token.code == TokenCode::Semicolon)) {
+      block_.reset();
+    }
+  }
+  void notePlace(ValueType type) {
+    const auto length = static_cast<std::uint16_t>(name_->text.size());
+    const auto start = static_cast<std::uint16_t>(name_->end > length ? name_->end - length : 1);
+    if (context_.findRoutine(*name_->symbol) != nullptr) return;  // FUNCTION name : type
+    // The name as the line writes it: the token holds it in capitals.
+    const std::string_view line = context_.script().lineText(nameLine_);
+    const std::string_view name = line.substr(std::min<std::size_t>(start - 1u, line.size()), length);
+    places_->push_back({std::string(name), type, *block_, nameLine_, start, name_->end});
+  }
+
+  CheckContext& context_;
+  const Token* name_ = nullptr;   // the token two before
+  const Token* colon_ = nullptr;  // the token before
+  std::int32_t nameLine_ = 0;     // the lines of those two tokens
+  std::int32_t colonLine_ = 0;
+  std::vector<DeclarationPlace>* places_ = nullptr;  // where the places are kept, if anywhere
+  std::optional<DeclarationKind> block_;             // the block or header being read
+};
+
+// The names that declarations and routine headers give, with their types. Where a part
+// of a line is read depends on remarks that span lines, and so on where reading began:
+// the file is read as the lexer reads it from its first line, and every line from its
+// start and from behind its first "}" as well, so that no reading the run may make
+// declares a name the check does not know. This reading is as long as the file whatever
+// its shape, so it is not counted against the budget, which bounds the ways through it.
+void noteDeclarations(CheckContext& context, std::vector<DeclarationPlace>& places) {
+  ScriptText& script = context.script();
+  DeclarationFinder finder(context);
+  CheckBudget unbounded(std::numeric_limits<std::uint64_t>::max());
+  BlockEnds noSkips;
+  CheckReader reader(script, unbounded, noSkips);
+  reader.jumpTo(1, 1);
+  finder.keepPlaces(&places);
+  for (;;) {
+    try {
+      const Token* token = reader.next();
+      if (token == nullptr) break;
+      finder.feed(*token, reader.place().line);
+    } catch (const CheckFailure&) {
+      finder.restart();
+    }
+  }
+  finder.keepPlaces(nullptr);
+  finder.restart();
+  for (std::int32_t line = 1; line <= script.lineCount(); ++line) finder.feed(script.positionAt(line, 1));
+  for (std::int32_t line = 1; line <= script.lineCount(); ++line) {
+    const std::size_t close = script.firstRemarkEnd(line);
+    if (close == std::string_view::npos) continue;
+    finder.restart();
+    finder.feed(script.positionAt(line, static_cast<std::uint16_t>(close + 2)));
+    if (line < script.lineCount()) finder.feed(script.positionAt(line + 1, 1), 2);
+  }
+}
+
+bool comesBefore(const CheckFailure& a, const CheckFailure& b) {
+  return a.line != b.line ? a.line < b.line : a.column < b.column;
+}
+
+}  // namespace
+
+Symbol& CheckContext::intern(std::string_view name) { return symbols_.intern(name.substr(0, nameWidth), reservedWordCode); }
+
+Symbol& CheckContext::internUnreserved(std::string_view name) {
+  return symbols_.intern(name.substr(0, nameWidth), [](std::string_view) { return TokenCode::UnknownIdentifier; });
+}
+
+CheckedRoutine& CheckContext::addRoutine(CheckedRoutine routine) {
+  const Symbol* name = routine.name;
+  return routines_.insert_or_assign(name, std::move(routine)).first->second;
+}
+
+CheckedRoutine* CheckContext::findRoutine(const Symbol& name) {
+  const auto found = routines_.find(&name);
+  return found == routines_.end() ? nullptr : &found->second;
+}
+
+void CheckContext::noteDeclaration(const Symbol& name, ValueType type) { declaredTypes_[&name] |= typeBit(type); }
+
+WordMeaning CheckContext::meaningOf(const Token& token) {
+  const Symbol& symbol = *token.symbol;
+  if (symbol.reservedCode != TokenCode::UnknownIdentifier) return {WordMeaning::Kind::Reserved};
+  if (CheckedRoutine* routine = findRoutine(symbol)) return {WordMeaning::Kind::Routine, routine};
+  const auto declared = declaredTypes_.find(&symbol);
+  if (declared == declaredTypes_.end()) return {WordMeaning::Kind::Unknown};
+  const std::uint32_t types = declared->second;
+  if (!std::has_single_bit(types)) throw CheckUnsure{};
+  return {WordMeaning::Kind::Variable, nullptr, static_cast<ValueType>(std::countr_zero(types))};
+}
+
+bool CheckContext::prepareHeader(CheckedRoutine& routine, bool noteProblem) {
+  if (routine.kind != RoutineKind::CommandFile) return true;
+  if (routine.header == CheckedRoutine::Header::Unread) readHeader(routine);
+  if (routine.header == CheckedRoutine::Header::Read) return true;
+  if (noteProblem) this->noteProblem(routine.headerProblem);
+  return false;
+}
+
+// PROCEDURE|FUNCTION|ROUTINE name [( name : type {, name : type} )] [: type] [;] [BEGIN]
+void CheckContext::readHeader(CheckedRoutine& routine) {
+  CheckReader reader = this->reader();
+  reader.jumpTo(routine.headerLine, 1);
+  // A type word of a parameter or result: TEXT and words that are no type are refused.
+  const auto readType = [&reader] {
+    reader.next();
+    const ValueType type = typeOfWord(reader.lastCode());
+    if (type == ValueType::NoValue || type == ValueType::Text) throw reader.failure(message::unknownType);
+    return type;
+  };
+  try {
+    reader.next();
+    const TokenCode headerWord = reader.lastCode();
+    reader.next();
+    if (reader.peekCode() == TokenCode::LeftParen) {
+      reader.next();
+      do {
+        if (reader.peekCode() == TokenCode::Comma) reader.next();
+        reader.next();
+        reader.expect(TokenCode::Colon, ":");
+        routine.parameters.push_back({readType(), false});
+      } while (reader.peekCode() == TokenCode::Comma);
+      reader.expect(TokenCode::RightParen, ")");
+    }
+    if (headerWord == TokenCode::Function) {
+      reader.expect(TokenCode::Colon, ":");
+      routine.result = readType();
+    }
+    if (reader.peekCode() == TokenCode::Semicolon) reader.next();
+    if (reader.peekCode() == TokenCode::Begin) reader.next();
+    routine.parameterCount = static_cast<std::int16_t>(routine.parameters.size());
+    routine.body = reader.place();
+    routine.header = CheckedRoutine::Header::Read;
+  } catch (const CheckFailure& failure) {
+    routine.headerProblem = failure;
+    routine.header = CheckedRoutine::Header::Refused;
+  }
+}
+
+void CheckContext::queue(CheckedRoutine& routine) {
+  if (routine.kind != RoutineKind::CommandFile || routine.queued) return;
+  routine.queued = true;
+  queued_.push_back(&routine);
+}
+
+CheckedRoutine* CheckContext::nextQueued() {
+  if (queued_.empty()) return nullptr;
+  CheckedRoutine* routine = queued_.front();
+  queued_.pop_front();
+  return routine;
+}
+
+void CheckContext::noteProblem(const CheckFailure& problem) {
+  std::string key = std::to_string(problem.line) + ":" + std::to_string(problem.column) + ":" + problem.message;
+  if (problemKeys_.insert(std::move(key)).second) problems_.push_back(problem);
+}
+
+bool RoutineChecker::check() {
+  if (!context_.prepareHeader(routine_, true)) return true;
+  reader_.jumpTo(routine_.body.line, routine_.body.column);
+  // A routine without its end word runs to the end of the file.
+  if (checkStatements({TokenCode::RoutineEnd}) == ListEnd::EndOfFile && flow_.live) returns_ = true;
+  return returns_;
+}
+
+bool CommandFileCheck::hasRoutine(std::string_view name) const {
+  const std::string upper = upperCase(name).substr(0, nameWidth);
+  return std::find(routines.begin(), routines.end(), upper) != routines.end();
+}
+
+CommandFileCheck checkCommandText(std::string_view contents, const std::string& file, const CheckHost& host,
+                                  SourceMap places) {
+  SymbolTable symbols;
+  ScriptText script(symbols);
+  std::size_t offset = 0;
+  for (std::string_view line; takeLine(contents, offset, line);) script.addLine(line);
+  script.setPlaces(std::move(places));
+  CheckContext context(script, symbols, host.tokenBudget, host.stackBudget);
+  enterNatives(context, host.library);
+  for (const std::string_view name : host.endingRoutines) {
+    if (CheckedRoutine* routine = context.findRoutine(context.intern(upperCase(name)))) routine->endsProgram = true;
+  }
+  CommandFileCheck result;
+  notePrePass(context, result);
+  try {
+    noteDeclarations(context, result.declarations);
+    // The hooks in the order the host calls them, each with the routines it calls; the
+    // hooks behind one that never returns (it always ends in HALT, say) never run.
+    for (const std::string_view name : host.entryRoutines) {
+      CheckedRoutine* hook = context.findRoutine(context.intern(upperCase(name)));
+      if (hook == nullptr || hook->kind != RoutineKind::CommandFile || hook->queued) continue;
+      hook->queued = true;
+      const bool returns = RoutineChecker(context, *hook).check();
+      while (CheckedRoutine* routine = context.nextQueued()) RoutineChecker(context, *routine).check();
+      if (!returns) break;
+    }
+  } catch (const CheckBudget::Spent&) {
+    result.complete = false;
+  } catch (const CheckTooDeep&) {
+    result.complete = false;
+    result.tooDeep = true;
+  }
+  std::vector<CheckFailure> problems = context.problems();
+  std::stable_sort(problems.begin(), problems.end(), comesBefore);
+  for (CheckFailure& problem : problems) {
+    result.problems.push_back(diagnosticAt(script, file, problem.line, problem.column, std::move(problem.message)));
+  }
+  return result;
+}
+
+CommandFileCheck unreadableCommandFile(const std::string& file) {
+  CommandFileCheck unreadable;
+  unreadable.readable = false;
+  unreadable.problems.push_back({file, 0, 1, unreadableFileMessage(quotedName(file)), {}});
+  return unreadable;
+}
+
+CommandFileCheck checkCommandFile(const std::string& path, const CheckHost& host) {
+  std::string contents;
+  if (!readCommandFile(path, contents)) return unreadableCommandFile(path);
+  return checkCommandText(contents, path, host);
+}
+
+}  // namespace tarnwell
