@@ -131,7 +131,10 @@ void Interpreter::invokeRoutine() {
 }
 
 CallFrame& Interpreter::pushFrame(Symbol& name, const RoutineRecord& routine) {
-  if (frameDepth_ == frames_.size()) frames_.push_back(std::make_unique<CallFrame>());
+  if (frameDepth_ == framesMade_) [[unlikely]] {
+    frames_.push_back(std::make_unique<CallFrame>());
+    ++framesMade_;
+  }
   CallFrame& frame = *frames_[frameDepth_++];
   frame.locals = nullptr;
   frame.resultType = toValueType(routine.resultType);

@@ -406,6 +406,7 @@ class Interpreter {
   std::vector<SavedPosition> positionStack_;  // the position stack, top last
   CallFrame* currentFrame_ = nullptr;  // innermost routine activation
   std::vector<std::unique_ptr<CallFrame>> frames_;  // activations, outermost first; reused
+  std::size_t framesMade_ = 0;       // frames in frames_, running or ready for reuse
   std::size_t frameDepth_ = 0;       // activations in frames_ that are running
   Variable* currentVariable_ = nullptr;     // the variable the last word named
   Symbol* currentRoutine_ = nullptr;       // the routine the last word named
