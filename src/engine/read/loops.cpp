@@ -5,12 +5,14 @@
 // every later exit is one jump; only an exit before that has to skip the body token by
 // token.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
 
 #include "engine/run/interpreter.h"
 #include "engine/messages.h"
+#include "engine/plan/whole_numbers.h"
 #include "values/storage.h"
 
 namespace tarnwell {
@@ -120,20 +122,27 @@ void testFor(Interpreter& interpreter, std::int16_t key, const ActiveLoop& loop)
   testForValue(interpreter, key, loop, readNumber(control.type, control.storage));
 }
 
+// Counts an integer control variable on by a whole step and tests it, as advanceControl
+// and testForValue do, in whole numbers: the sum is exact in REAL as well, and is stored
+// by the store rule (whole_numbers.h); false, with nothing done, for a REAL variable, a
+// step that is not whole or a sum beyond the range of LONGINT (the general way then).
+bool iterateWhole(Interpreter& interpreter, std::int16_t key, const ActiveLoop& loop) {
+  Variable* control = loop.controlVariable;
+  if (loop.wholeStep == 0 || control == nullptr || control->type == ValueType::Real) return false;
+  const std::int64_t sum = readWhole(control->type, control->storage) + loop.wholeStep;
+  if (sum < std::numeric_limits<std::int32_t>::min() || sum > std::numeric_limits<std::int32_t>::max()) return false;
+  storeWhole(control->type, control->storage, sum);
+  const std::int64_t value = readWhole(control->type, control->storage);
+  interpreter.jumpTo(loop.start);
+  if (loop.wholeStep > 0 ? value <= loop.wholeLimit : value >= loop.wholeLimit) return true;
+  leaveLoop(interpreter, key, loop, TokenCode::EndFor, message::endForExpected);
+  return true;
+}
+
 // Counts the control variable on by the step (integer types keep the truncation) and
 // gives the value it holds now.
 Real advanceControl(Interpreter& interpreter, const ActiveLoop& loop) {
   Variable& control = findControlVariable(interpreter, loop);
-  if (control.type == ValueType::LongInt && loop.wholeStep != 0) {
-    // Two whole numbers of this size add exactly in REAL as well; a sum beyond the
-    // range of LONGINT takes the general way, which wraps it.
-    auto& counter = *static_cast<std::int32_t*>(control.storage);
-    const std::int64_t sum = std::int64_t{counter} + loop.wholeStep;
-    if (sum >= std::numeric_limits<std::int32_t>::min() && sum <= std::numeric_limits<std::int32_t>::max()) {
-      counter = static_cast<std::int32_t>(sum);
-      return Real::fromInteger(sum);
-    }
-  }
   Real value;
   try {
     value = readNumber(control.type, control.storage) + loop.step;
@@ -146,6 +155,7 @@ Real advanceControl(Interpreter& interpreter, const ActiveLoop& loop) {
 
 // The next iteration of a FOR loop, from ENDFOR or CONTINUE.
 void iterateFor(Interpreter& interpreter, std::int16_t key, const ActiveLoop& loop) {
+  if (iterateWhole(interpreter, key, loop)) return;
   const Real value = advanceControl(interpreter, loop);
   interpreter.jumpTo(loop.start);
   testForValue(interpreter, key, loop, value);
@@ -178,6 +188,13 @@ void readDirectionAndLimit(Interpreter& interpreter, ActiveLoop& loop) {
   const double step = loop.step.toDouble();
   const bool whole = step == std::trunc(step) && std::abs(step) <= std::numeric_limits<std::int32_t>::max();
   loop.wholeStep = whole ? static_cast<std::int32_t>(step) : 0;
+  // A whole value goes on while it is at most the limit rounded down (counting up) or at
+  // least the limit rounded up (counting down); beyond the range of LONGINT, one past it
+  // tells the same of every value of that range.
+  constexpr double beyond = double{std::numeric_limits<std::int32_t>::max()} + 1;
+  const double limit = loop.limit.toDouble();
+  const double bound = std::clamp(step > 0 ? std::floor(limit) : std::ceil(limit), -beyond - 1, beyond);
+  loop.wholeLimit = static_cast<std::int64_t>(bound);
 }
 
 }  // namespace

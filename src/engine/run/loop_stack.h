@@ -33,6 +33,9 @@ struct ActiveLoop {
   // FOR: the step as a whole number, when it is one of the range of LONGINT (else 0):
   // a LONGINT control variable then counts on in whole numbers.
   std::int32_t wholeStep = 0;
+  // FOR with a whole step: the last whole value for which the loop goes on (the limit
+  // rounded toward the start, held within just beyond the range of LONGINT).
+  std::int64_t wholeLimit = 0;
   Symbol* control = nullptr;     // FOR: the control variable's name
   std::int16_t controlLevel = 0; // FOR: the control variable's level (-1 for a global)
   // FOR: the variable of that name and level, found when the loop began. A declaration
