@@ -46,7 +46,7 @@ bool sameText(std::string_view first, std::string_view second) {
 
 // The first of the leading arms with literal labels of a string SWITCH whose label is
 // `selector`; null when none has it.
-const SwitchArm* findLabel(const Plan& block, std::string_view selector) {
+[[gnu::always_inline]] inline const SwitchArm* findLabel(const Plan& block, std::string_view selector) {
   const std::vector<std::uint16_t>& table = block.labelTable;
   if (table.empty()) return nullptr;
   const std::size_t mask = table.size() - 1;

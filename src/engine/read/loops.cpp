@@ -99,6 +99,15 @@ void testWhile(Interpreter& interpreter, std::int16_t key, const ActiveLoop& loo
   leaveLoop(interpreter, key, loop, TokenCode::WhileEnd, message::endWhileExpected);
 }
 
+// The loop `key` at the end word of a loop run from its plan, when it is of `kind` and
+// knows where it ends; else null. The plan's head began it in this activation and every
+// turn has come back to this activation, so while the loop counter is its key it is the
+// innermost loop of this activation, as the end word's own lookup would find.
+ActiveLoop* plannedLoop(Interpreter& interpreter, std::int16_t key, TokenCode kind) {
+  ActiveLoop* loop = interpreter.loopCounter() == key ? interpreter.loops().find(key) : nullptr;
+  return loop != nullptr && loop->kind == kind && loop->exit.line != 0 ? loop : nullptr;
+}
+
 // The FOR loop's control variable: the one of its name and level, which stays the
 // same while the loop is active.
 Variable& findControlVariable(Interpreter& interpreter, const ActiveLoop& loop) {
@@ -216,8 +225,8 @@ void Interpreter::runWhileEnd() {
 }
 
 bool Interpreter::runWhileEndWith(std::int16_t key, Plan& condition) {
-  ActiveLoop* loop = loopCounter_ == key ? findInnermostLoop(*this) : nullptr;
-  if (loop == nullptr || loop->kind != TokenCode::While || loop->exit.line == 0) return false;
+  ActiveLoop* loop = plannedLoop(*this, key, TokenCode::While);
+  if (loop == nullptr) return false;
   // The condition calls no routine, so nothing it does changes the loop stack.
   jumpTo(loop->start);
   if (!PlanBook::runCondition(*this, condition)) leaveLoop(*this, key, *loop, TokenCode::WhileEnd, {});
@@ -247,6 +256,13 @@ void Interpreter::runEndFor() {
   // stays where it is.
   const ActiveLoop& loop = loopOfEndWord(*this, TokenCode::For, message::lastWasNotFor);
   iterateFor(*this, loopCounter_, loop);
+}
+
+bool Interpreter::runEndForOf(std::int16_t key) {
+  ActiveLoop* loop = plannedLoop(*this, key, TokenCode::For);
+  if (loop == nullptr) return false;
+  iterateFor(*this, key, *loop);
+  return true;
 }
 
 // REPEAT statements UNTIL (condition)

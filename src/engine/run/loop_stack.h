@@ -56,15 +56,15 @@ class LoopStack {
     const auto index = static_cast<std::size_t>(key);
     if (index >= loops_.size()) {
       loops_.resize(index + 1);
-      present_.resize(index + 1, false);
+      present_.resize(index + 1, 0);
     }
-    present_[index] = true;
+    present_[index] = 1;
     return loops_[index] = loop;
   }
   void remove(std::int16_t key) {
-    if (find(key) != nullptr) present_[static_cast<std::size_t>(key)] = false;
+    if (find(key) != nullptr) present_[static_cast<std::size_t>(key)] = 0;
   }
-  void clear() { present_.assign(present_.size(), false); }
+  void clear() { present_.assign(present_.size(), 0); }
   // The statement list noted for the loop of `key` when it began; it is kept after the
   // loop has ended, for the CONTINUE that ended it. -1 when none was noted.
   std::int32_t listDepthOf(std::int16_t key) const {
@@ -74,7 +74,7 @@ class LoopStack {
 
  private:
   std::vector<ActiveLoop> loops_;  // by key; entries not present are kept for their list depth
-  std::vector<bool> present_;      // by key: whether a loop is active under it
+  std::vector<std::uint8_t> present_;  // by key: 1 while a loop is active under it (bytes, read at every end word)
 };
 
 }  // namespace tarnwell
