@@ -62,7 +62,8 @@ class LoopStack {
     return loops_[index] = loop;
   }
   void remove(std::int16_t key) {
-    if (find(key) != nullptr) present_[static_cast<std::size_t>(key)] = 0;
+    const auto index = static_cast<std::size_t>(key);
+    if (key >= 0 && index < present_.size()) present_[index] = 0;
   }
   void clear() { present_.assign(present_.size(), 0); }
   // The statement list noted for the loop of `key` when it began; it is kept after the
