@@ -270,7 +270,7 @@ bool runTurnsOf(Interpreter& interpreter, const Plan& loop) {
     interpreter.countStatement();
     interpreter.passTo(loop.loop.afterEnd, *loop.loop.end, endWord);
     if constexpr (endWord == TokenCode::EndFor) {
-      interpreter.runEndFor();
+      if (!interpreter.runEndForOf(key)) interpreter.runEndFor();
     } else if constexpr (endWord == TokenCode::WhileEnd) {
       if (condition == nullptr || !interpreter.runWhileEndWith(key, *condition)) interpreter.runWhileEnd();
       if (!conditionSought && interpreter.loopCounter() == key) {

@@ -14,6 +14,7 @@
 // the lexer is.
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/plan/expression_maker.h"
 #include "engine/plan/plan_run.h"
@@ -22,6 +23,39 @@
 namespace tarnwell {
 
 namespace {
+
+// The hash of a string label or selector: its length and its first and last bytes, which
+// tell apart the labels of the common SWITCH (single characters, words of a few letters)
+// without reading a long selector whole.
+std::size_t labelHash(std::string_view text) {
+  std::uint32_t hash = static_cast<std::uint32_t>(text.size()) * 0x9E3779B1u;
+  if (!text.empty()) {
+    hash ^= static_cast<std::uint8_t>(text.front()) * 0x85EBCA77u;
+    hash ^= static_cast<std::uint8_t>(text.back()) * 0xC2B2AE3Du;
+  }
+  return hash ^ (hash >> 15);
+}
+
+// Whether two strings hold the same bytes: the lengths and the first bytes tell most
+// labels apart before any call.
+bool sameText(std::string_view first, std::string_view second) {
+  if (first.size() != second.size()) return false;
+  if (first.size() <= 1) return first.empty() || first[0] == second[0];
+  return first[0] == second[0] && std::memcmp(first.data() + 1, second.data() + 1, first.size() - 1) == 0;
+}
+
+// The first of the leading arms with literal labels of a string SWITCH whose label is
+// `selector`; null when none has it.
+[[gnu::always_inline]] inline const SwitchArm* findLabel(const Plan& block, std::string_view selector) {
+  const std::vector<std::uint16_t>& table = block.labelTable;
+  if (table.empty()) return nullptr;
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t place = labelHash(selector) & mask; table[place] != 0; place = (place + 1) & mask) {
+    const SwitchArm& arm = block.arms[table[place] - 1u];
+    if (sameText(arm.text, selector)) return &arm;
+  }
+  return nullptr;
+}
 
 // How the maker skips: a skip that reaches the end of the file ends the plan.
 struct MakerSkip : PlainSkip {
@@ -74,8 +108,6 @@ class SwitchMaker : ExpressionMaker {
     plan_.valueKind = comparedKind();
     if (plan_.valueKind != PlanKind::Number && plan_.valueKind != PlanKind::Text) throw CannotPlan{};
     plan_.head = expression(PlanReader(interpreter_, start_).peek(), start_);
-    // A string selector is kept in the block's room while the labels are computed.
-    if (plan_.valueKind == PlanKind::Text) plan_.scratch.buffers.resize(1);
   }
 
   // CASE label : steps ENDCASE, or ELSE steps ENDCASE, from `at` on, `word` its first
@@ -140,10 +172,26 @@ class SwitchMaker : ExpressionMaker {
            arms[order.size()].label == nullptr) {
       order.push_back(static_cast<std::uint16_t>(order.size()));
     }
+    if (plan_.valueKind == PlanKind::Text) return tableLabels();
     std::stable_sort(order.begin(), order.end(), [&](std::uint16_t first, std::uint16_t second) {
-      return plan_.valueKind == PlanKind::Number ? arms[first].number < arms[second].number
-                                                 : arms[first].text < arms[second].text;
+      return arms[first].number < arms[second].number;
     });
+  }
+
+  // The leading arms with literal string labels by the hash of their labels, at least
+  // twice as many places as labels: the first arm of each label is the one found.
+  void tableLabels() {
+    std::size_t places = 4;
+    while (places < 2 * plan_.literalOrder.size()) places *= 2;
+    std::vector<std::uint16_t>& table = plan_.labelTable;
+    table.assign(places, 0);
+    for (const std::uint16_t arm : plan_.literalOrder) {
+      if (findLabel(plan_, plan_.arms[arm].text) == nullptr) {
+        std::size_t place = labelHash(plan_.arms[arm].text) & (places - 1);
+        while (table[place] != 0) place = (place + 1) & (places - 1);
+        table[place] = static_cast<std::uint16_t>(arm + 1);
+      }
+    }
   }
 
   // Behind a planned arm, the skip over the arms that follow must end at `endSwitch`,
@@ -215,35 +263,41 @@ void PlanBook::makeSwitch(Interpreter& interpreter, Plan& block, const Position&
 
 namespace {
 
-// The arm a selector takes: the first whose label equals it (`labelOf` gives a label's
-// value), or the ELSE arm where it is reached; null when there is none.
-// Among the leading arms with literal labels, the first equal label is found by a binary
-// search of them in the order of their values; the arms behind them are tried in turn.
-template <class Value, class LabelOf>
-const SwitchArm* armTaken(const Plan& block, const Value& selector, LabelOf labelOf) {
-  const std::vector<std::uint16_t>& order = block.literalOrder;
-  const auto found = std::lower_bound(order.begin(), order.end(), selector, [&](std::uint16_t arm, const Value& value) {
-    return labelOf(block.arms[arm]) < value;
-  });
-  if (found != order.end() && labelOf(block.arms[*found]) == selector) return &block.arms[*found];
-  for (std::size_t arm = order.size(); arm < block.arms.size(); ++arm) {
-    if (block.arms[arm].isElse || labelOf(block.arms[arm]) == selector) return &block.arms[arm];
+// The arm a selector takes, behind the leading arms with literal labels (which `found`
+// tells of): the first whose label equals it (`equals` computes a label and compares
+// it), or the ELSE arm where it is reached; null when there is none.
+template <class Equals>
+const SwitchArm* armTaken(const Plan& block, const SwitchArm* found, Equals equals) {
+  if (found != nullptr) return found;
+  for (std::size_t arm = block.literalOrder.size(); arm < block.arms.size(); ++arm) {
+    if (block.arms[arm].isElse || equals(block.arms[arm])) return &block.arms[arm];
   }
   return nullptr;
 }
 
+// Among the leading arms with literal labels, the first equal label is found by a binary
+// search of them in the order of their values.
 const SwitchArm* numberArm(Interpreter& interpreter, Plan& block) {
   const Real selector = PlanRun(interpreter, *block.head).number(rootOf(*block.head));
-  return armTaken(block, selector, [&](const SwitchArm& arm) {
-    return arm.label == nullptr ? arm.number : PlanRun(interpreter, *arm.label).number(rootOf(*arm.label));
+  const std::vector<std::uint16_t>& order = block.literalOrder;
+  const auto found = std::lower_bound(order.begin(), order.end(), selector, [&](std::uint16_t arm, const Real& value) {
+    return block.arms[arm].number < value;
+  });
+  const bool equal = found != order.end() && block.arms[*found].number == selector;
+  return armTaken(block, equal ? &block.arms[*found] : nullptr, [&](const SwitchArm& arm) {
+    return (arm.label == nullptr ? arm.number : PlanRun(interpreter, *arm.label).number(rootOf(*arm.label))) ==
+           selector;
   });
 }
 
+// The selector is a view into a literal, a variable or the room of the selector's plan:
+// the labels' plans call no routine and build in rooms of their own, so computing them
+// changes none of those.
 const SwitchArm* textArm(Interpreter& interpreter, Plan& block) {
-  std::string& selector = block.scratch.buffers.front();
-  selector.assign(PlanRun(interpreter, *block.head).text(rootOf(*block.head)));
-  return armTaken(block, std::string_view(selector), [&](const SwitchArm& arm) {
-    return arm.label == nullptr ? arm.text : PlanRun(interpreter, *arm.label).text(rootOf(*arm.label));
+  const std::string_view selector = PlanRun(interpreter, *block.head).text(rootOf(*block.head));
+  return armTaken(block, findLabel(block, selector), [&](const SwitchArm& arm) {
+    return sameText(arm.label == nullptr ? arm.text : PlanRun(interpreter, *arm.label).text(rootOf(*arm.label)),
+                    selector);
   });
 }
 

@@ -240,6 +240,9 @@ struct Plan {
   VariableUse file;                      // Output, Input: the TEXT variable; no name for the console
   bool lineEnd = false;                  // Output: WRITELN; Input: READLN
   std::vector<std::uint16_t> literalOrder;  // SwitchBlock: its leading arms with literal labels, by value
+  // SwitchBlock of a string selector: those arms by a hash of their label, each distinct
+  // label once with the first arm that has it (the arm's index + 1; 0 for a free place).
+  std::vector<std::uint16_t> labelTable;
   bool hasElse = false;                  // IfBlock: an ELSE ends the first branch
   Position start;                        // loop bodies: where the loop's iterations start
   Position bodyStart;                    // WhileBody: where its body begins, behind the condition

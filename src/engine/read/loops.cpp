@@ -5,12 +5,14 @@
 // every later exit is one jump; only an exit before that has to skip the body token by
 // token.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
 
 #include "engine/run/interpreter.h"
 #include "engine/messages.h"
+#include "engine/plan/whole_numbers.h"
 #include "values/storage.h"
 
 namespace tarnwell {
@@ -97,6 +99,15 @@ void testWhile(Interpreter& interpreter, std::int16_t key, const ActiveLoop& loo
   leaveLoop(interpreter, key, loop, TokenCode::WhileEnd, message::endWhileExpected);
 }
 
+// The loop `key` at the end word of a loop run from its plan, when it is of `kind` and
+// knows where it ends; else null. The plan's head began it in this activation and every
+// turn has come back to this activation, so while the loop counter is its key it is the
+// innermost loop of this activation, as the end word's own lookup would find.
+ActiveLoop* plannedLoop(Interpreter& interpreter, std::int16_t key, TokenCode kind) {
+  ActiveLoop* loop = interpreter.loopCounter() == key ? interpreter.loops().find(key) : nullptr;
+  return loop != nullptr && loop->kind == kind && loop->exit.line != 0 ? loop : nullptr;
+}
+
 // The FOR loop's control variable: the one of its name and level, which stays the
 // same while the loop is active.
 Variable& findControlVariable(Interpreter& interpreter, const ActiveLoop& loop) {
@@ -120,20 +131,27 @@ void testFor(Interpreter& interpreter, std::int16_t key, const ActiveLoop& loop)
   testForValue(interpreter, key, loop, readNumber(control.type, control.storage));
 }
 
+// Counts an integer control variable on by a whole step and tests it, as advanceControl
+// and testForValue do, in whole numbers: the sum is exact in REAL as well, and is stored
+// by the store rule (whole_numbers.h); false, with nothing done, for a REAL variable, a
+// step that is not whole or a sum beyond the range of LONGINT (the general way then).
+bool iterateWhole(Interpreter& interpreter, std::int16_t key, const ActiveLoop& loop) {
+  Variable* control = loop.controlVariable;
+  if (loop.wholeStep == 0 || control == nullptr || control->type == ValueType::Real) return false;
+  const std::int64_t sum = readWhole(control->type, control->storage) + loop.wholeStep;
+  if (sum < std::numeric_limits<std::int32_t>::min() || sum > std::numeric_limits<std::int32_t>::max()) return false;
+  storeWhole(control->type, control->storage, sum);
+  const std::int64_t value = readWhole(control->type, control->storage);
+  interpreter.jumpTo(loop.start);
+  if (loop.wholeStep > 0 ? value <= loop.wholeLimit : value >= loop.wholeLimit) return true;
+  leaveLoop(interpreter, key, loop, TokenCode::EndFor, message::endForExpected);
+  return true;
+}
+
 // Counts the control variable on by the step (integer types keep the truncation) and
 // gives the value it holds now.
 Real advanceControl(Interpreter& interpreter, const ActiveLoop& loop) {
   Variable& control = findControlVariable(interpreter, loop);
-  if (control.type == ValueType::LongInt && loop.wholeStep != 0) {
-    // Two whole numbers of this size add exactly in REAL as well; a sum beyond the
-    // range of LONGINT takes the general way, which wraps it.
-    auto& counter = *static_cast<std::int32_t*>(control.storage);
-    const std::int64_t sum = std::int64_t{counter} + loop.wholeStep;
-    if (sum >= std::numeric_limits<std::int32_t>::min() && sum <= std::numeric_limits<std::int32_t>::max()) {
-      counter = static_cast<std::int32_t>(sum);
-      return Real::fromInteger(sum);
-    }
-  }
   Real value;
   try {
     value = readNumber(control.type, control.storage) + loop.step;
@@ -146,6 +164,7 @@ Real advanceControl(Interpreter& interpreter, const ActiveLoop& loop) {
 
 // The next iteration of a FOR loop, from ENDFOR or CONTINUE.
 void iterateFor(Interpreter& interpreter, std::int16_t key, const ActiveLoop& loop) {
+  if (iterateWhole(interpreter, key, loop)) return;
   const Real value = advanceControl(interpreter, loop);
   interpreter.jumpTo(loop.start);
   testForValue(interpreter, key, loop, value);
@@ -178,6 +197,13 @@ void readDirectionAndLimit(Interpreter& interpreter, ActiveLoop& loop) {
   const double step = loop.step.toDouble();
   const bool whole = step == std::trunc(step) && std::abs(step) <= std::numeric_limits<std::int32_t>::max();
   loop.wholeStep = whole ? static_cast<std::int32_t>(step) : 0;
+  // A whole value goes on while it is at most the limit rounded down (counting up) or at
+  // least the limit rounded up (counting down); beyond the range of LONGINT, one past it
+  // tells the same of every value of that range.
+  constexpr double beyond = double{std::numeric_limits<std::int32_t>::max()} + 1;
+  const double limit = loop.limit.toDouble();
+  const double bound = std::clamp(step > 0 ? std::floor(limit) : std::ceil(limit), -beyond - 1, beyond);
+  loop.wholeLimit = static_cast<std::int64_t>(bound);
 }
 
 }  // namespace
@@ -199,8 +225,8 @@ void Interpreter::runWhileEnd() {
 }
 
 bool Interpreter::runWhileEndWith(std::int16_t key, Plan& condition) {
-  ActiveLoop* loop = loopCounter_ == key ? findInnermostLoop(*this) : nullptr;
-  if (loop == nullptr || loop->kind != TokenCode::While || loop->exit.line == 0) return false;
+  ActiveLoop* loop = plannedLoop(*this, key, TokenCode::While);
+  if (loop == nullptr) return false;
   // The condition calls no routine, so nothing it does changes the loop stack.
   jumpTo(loop->start);
   if (!PlanBook::runCondition(*this, condition)) leaveLoop(*this, key, *loop, TokenCode::WhileEnd, {});
@@ -230,6 +256,13 @@ void Interpreter::runEndFor() {
   // stays where it is.
   const ActiveLoop& loop = loopOfEndWord(*this, TokenCode::For, message::lastWasNotFor);
   iterateFor(*this, loopCounter_, loop);
+}
+
+bool Interpreter::runEndForOf(std::int16_t key) {
+  ActiveLoop* loop = plannedLoop(*this, key, TokenCode::For);
+  if (loop == nullptr) return false;
+  iterateFor(*this, key, *loop);
+  return true;
 }
 
 // REPEAT statements UNTIL (condition)

@@ -333,6 +333,9 @@ class Interpreter {
   bool runWhileEndWith(std::int16_t key, Plan& condition);
   void runFor();
   void runEndFor();
+  // runEndFor for the loop `key` of a plan, without looking the loop up as the end word
+  // does; false (nothing done) unless `key` is the innermost loop, a FOR whose end is known.
+  bool runEndForOf(std::int16_t key);
   void runRepeat();
   void runUntil();
   void runContinue();

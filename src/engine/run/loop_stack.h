@@ -33,6 +33,9 @@ struct ActiveLoop {
   // FOR: the step as a whole number, when it is one of the range of LONGINT (else 0):
   // a LONGINT control variable then counts on in whole numbers.
   std::int32_t wholeStep = 0;
+  // FOR with a whole step: the last whole value for which the loop goes on (the limit
+  // rounded toward the start, held within just beyond the range of LONGINT).
+  std::int64_t wholeLimit = 0;
   Symbol* control = nullptr;     // FOR: the control variable's name
   std::int16_t controlLevel = 0; // FOR: the control variable's level (-1 for a global)
   // FOR: the variable of that name and level, found when the loop began. A declaration
@@ -53,15 +56,16 @@ class LoopStack {
     const auto index = static_cast<std::size_t>(key);
     if (index >= loops_.size()) {
       loops_.resize(index + 1);
-      present_.resize(index + 1, false);
+      present_.resize(index + 1, 0);
     }
-    present_[index] = true;
+    present_[index] = 1;
     return loops_[index] = loop;
   }
   void remove(std::int16_t key) {
-    if (find(key) != nullptr) present_[static_cast<std::size_t>(key)] = false;
+    const auto index = static_cast<std::size_t>(key);
+    if (key >= 0 && index < present_.size()) present_[index] = 0;
   }
-  void clear() { present_.assign(present_.size(), false); }
+  void clear() { present_.assign(present_.size(), 0); }
   // The statement list noted for the loop of `key` when it began; it is kept after the
   // loop has ended, for the CONTINUE that ended it. -1 when none was noted.
   std::int32_t listDepthOf(std::int16_t key) const {
@@ -71,7 +75,7 @@ class LoopStack {
 
  private:
   std::vector<ActiveLoop> loops_;  // by key; entries not present are kept for their list depth
-  std::vector<bool> present_;      // by key: whether a loop is active under it
+  std::vector<std::uint8_t> present_;  // by key: 1 while a loop is active under it (bytes, read at every end word)
 };
 
 }  // namespace tarnwell
