@@ -174,11 +174,18 @@ void RoutineChecker::checkAssignment(ValueType type) {
   if (reader_.peekCode() == TokenCode::Semicolon) reader_.next();
 }
 
-// name := value inside the FUNCTION name; any other routine name is a call.
+// name := value inside the FUNCTION name; any other routine name is a call. Behind the
+// name of the routine whose body this is, the run looks for the :=, and a word there
+// that names a routine is the routine it calls.
 void RoutineChecker::checkRoutineStatement(CheckedRoutine& routine) {
-  if (&routine == &routine_ && reader_.peekCode() == TokenCode::Assign) {
+  if (&routine != &routine_) return checkCall(routine);
+  if (reader_.peekCode() == TokenCode::Assign) {
     reader_.next();
     return checkResultValue();
+  }
+  if (const Token* behind = reader_.peek(); behind != nullptr && behind->kind == TokenKind::Word) {
+    const WordMeaning meaning = context_.meaningOf(*behind);
+    if (meaning.kind == WordMeaning::Kind::Routine) return checkCall(*meaning.routine);
   }
   checkCall(routine);
 }

@@ -196,7 +196,11 @@ class SwitchMaker : ExpressionMaker {
 
   // Behind a planned arm, the skip over the arms that follow must end at `endSwitch`,
   // where the plan leaves the lexer: an arm that is read may hold an ENDSWITCH of its own.
+  // So must the skip that passes over the whole SWITCH from behind its word, as a block
+  // that holds it is passed over when it does not run: the plan's end is that block's.
   void checkEnds(const Token& endSwitch) {
+    PlanReader whole(interpreter_, start_);
+    if (skipTo(whole, TokenCode::Switch, TokenCode::EndSwitch) != &endSwitch) throw CannotPlan{};
     for (const Position& end : ends_) {
       PlanReader reader(interpreter_, end);
       if (skipTo(reader, TokenCode::Switch, TokenCode::EndSwitch) != &endSwitch) throw CannotPlan{};

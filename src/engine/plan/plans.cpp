@@ -101,6 +101,11 @@ class PlanMaker : public ExpressionMaker {
   // routine [( arguments )]
   void callStatement() {
     const ReadToken name = read();
+    // The routine running now, named as a statement, is left to the reader: it looks at
+    // the token behind the name for a :=, and a word there that names a routine becomes
+    // the routine it calls, read on from behind the name.
+    const CallFrame* frame = interpreter_.currentFrame();
+    if (frame != nullptr && frame->routine == name.routine) throw CannotPlan{};
     plan_.firstCode = name.code;
     plan_.checksFrame = true;
     plan_.resultOf = name.routine;

@@ -353,7 +353,8 @@ class PlanBook {
   }
   // Whether a statement's plan fits the current activation: a value of a FUNCTION's
   // result is of its result type, a result assignment names it, and a call of the
-  // FUNCTION running now is left to the reader (which looks at the next token for := ).
+  // routine running now is left to the reader (which looks at the next token for := ,
+  // and calls the routine a word there names).
   static bool frameFits(const Plan& plan, const CallFrame* frame) {
     switch (plan.kind) {
       case PlanKind::Return: return frame != nullptr && frame->resultType == plan.targetType;
