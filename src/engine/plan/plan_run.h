@@ -70,6 +70,7 @@ class PlanRun {
       case NodeKind::Subtract: return arithmetic(node, [](Real a, Real b) { return a - b; });
       case NodeKind::Multiply: return arithmetic(node, [](Real a, Real b) { return a * b; });
       case NodeKind::RoutineCall: return numberInSlot(callRoutine(node), node.type);
+      case NodeKind::NativeCall: return numberInSlot(callNative(node), node.type);
       default: return otherNumber(index);
     }
   }
@@ -132,7 +133,7 @@ class PlanRun {
       std::string& joined = scratch_->buffers[node.buffer];
       joined.clear();
       for (std::uint16_t part = 0; part < node.second && !offPlan_; ++part) {
-        joined.append(text(plan_.links[node.first + part]));
+        joined.append(textNow(plan_.links[node.first + part]));
       }
       return joined;
     }
@@ -174,9 +175,13 @@ class PlanRun {
       case NodeKind::CompareTexts: {
         // The left string stays valid while the right one is computed: the two use
         // different buffers, and no native function changes a string variable.
-        const std::string_view left = text(node.first);
+        // A literal or a variable on the right calls nothing that could write the left
+        // one's result slot.
+        const NodeKind rightKind = plan_.nodes[node.second].kind;
+        const bool rightCallsNothing = rightKind == NodeKind::Text || rightKind == NodeKind::TextVariable;
+        const std::string_view left = rightCallsNothing ? textNow(node.first) : text(node.first);
         const TokenCode operation = comparisonOperator(node, message::operatorExpected);
-        const std::string_view right = text(node.second);
+        const std::string_view right = textNow(node.second);
         // Characters, the common case, compare as the unsigned bytes they are.
         if (left.size() == 1 && right.size() == 1) {
           return compareValues(static_cast<unsigned char>(left[0]), operation, static_cast<unsigned char>(right[0]));
@@ -190,16 +195,18 @@ class PlanRun {
     }
   }
 
-  // A STRING stored: a native function's STRING result goes straight from its slot,
-  // which nothing else writes before the store.
-  void storeString(StringValue& target, std::uint16_t index) {
+  // A string that is used before anything else is computed: a function's STRING result
+  // is read in its slot, which no other call writes before then.
+  std::string_view textNow(std::uint16_t index) {
     const PlanNode& node = plan_.nodes[index];
-    if (node.kind == NodeKind::NativeCall && node.type == ValueType::String) {
-      target.assign(callNative(node).string.view());
-      return;
-    }
-    target.assign(text(index));
+    if (node.type != ValueType::String) return text(index);
+    if (node.kind == NodeKind::NativeCall) return callNative(node).string.view();
+    if (node.kind == NodeKind::RoutineCall) return callRoutine(node).string.view();
+    return text(index);
   }
+
+  // A STRING stored: a function's STRING result goes straight from its slot.
+  void storeString(StringValue& target, std::uint16_t index) { target.assign(textNow(index)); }
 
   // The rarer conditions, apart so that the common ones stay quick.
   [[gnu::noinline]] bool otherTruth(const PlanNode& node) {
@@ -245,7 +252,7 @@ class PlanRun {
              std::string_view wrongCharLength) {
     switch (type) {
       case ValueType::String: storeString(*static_cast<StringValue*>(storage), node); break;
-      case ValueType::PChar: static_cast<std::string*>(storage)->assign(text(node)); break;
+      case ValueType::PChar: static_cast<std::string*>(storage)->assign(textNow(node)); break;
       case ValueType::Char: {
         const std::string_view character = text(node);
         if (character.size() != 1) fail(report, wrongCharLength);
@@ -408,18 +415,15 @@ class PlanRun {
   // and calls the function; its failure is reported behind its last argument.
   ResultSlots& callNative(const PlanNode& node) {
     if (node.kind == NodeKind::SystemCall) return callSystem(node);
-    ArgumentEntries& entries = scratch_->entries[node.call];
-    std::array<ArgumentValue, 3>& values = scratch_->values[node.call];
+    PlannedCallRoom& room = *scratch_->calls[node.call];
+    ArgumentEntries& entries = room.entries;
     for (std::uint16_t index = 0; index < node.second; ++index) {
       const PlanArgument& argument = plan_.arguments[node.first + index];
-      // A STRING variable is read in place unless a routine this plan calls could
-      // change it before the function runs.
-      if (argument.byReference || (argument.inPlace && !plan_.hasCalls)) {
+      if (argument.inPlace) {
         entries[index] = variableOf(argument.variable).storage;
         continue;
       }
-      entries[index] = values[index].roomFor(argument.type);
-      store(argument.type, argument.node, entries[index], argument.charReport, message::charValueExpected);
+      store(argument.type, argument.node, room.values[index].room(), argument.charReport, message::charValueExpected);
       if (offPlan_) {
         readRemainingArguments(*node.routine, index + 1u);
         break;
