@@ -201,12 +201,26 @@ class PlanRun {
     const PlanNode& node = plan_.nodes[index];
     if (node.type != ValueType::String) return text(index);
     if (node.kind == NodeKind::NativeCall) return callNative(node).string.view();
-    if (node.kind == NodeKind::RoutineCall) return callRoutine(node).string.view();
+    if (node.kind == NodeKind::RoutineCall) return routineText(node);
     return text(index);
   }
+  // Apart, so that the store of a routine's arguments does not hold the call machinery
+  // once more.
+  [[gnu::noinline]] std::string_view routineText(const PlanNode& node) { return callRoutine(node).string.view(); }
 
   // A STRING stored: a function's STRING result goes straight from its slot.
-  void storeString(StringValue& target, std::uint16_t index) { target.assign(textNow(index)); }
+  void storeString(StringValue& target, std::uint16_t index) {
+    const PlanNode& node = plan_.nodes[index];
+    if (node.kind == NodeKind::NativeCall && node.type == ValueType::String) {
+      target.assign(callNative(node).string.view());
+      return;
+    }
+    if (node.kind == NodeKind::RoutineCall && node.type == ValueType::String) {
+      target.assign(routineText(node));
+      return;
+    }
+    target.assign(text(index));
+  }
 
   // The rarer conditions, apart so that the common ones stay quick.
   [[gnu::noinline]] bool otherTruth(const PlanNode& node) {
@@ -252,7 +266,7 @@ class PlanRun {
              std::string_view wrongCharLength) {
     switch (type) {
       case ValueType::String: storeString(*static_cast<StringValue*>(storage), node); break;
-      case ValueType::PChar: static_cast<std::string*>(storage)->assign(textNow(node)); break;
+      case ValueType::PChar: static_cast<std::string*>(storage)->assign(text(node)); break;
       case ValueType::Char: {
         const std::string_view character = text(node);
         if (character.size() != 1) fail(report, wrongCharLength);
