@@ -168,6 +168,9 @@ class ExpressionMaker {
           argument.variable = given.variable;
           callsBehind[arguments.size()] = callsMade_;
         }
+        // A CHAR is left out: a literal of another length is reported in its turn.
+        argument.given = (given.kind == NodeKind::Number && isNumericType(parameter.type)) ||
+                         (given.kind == NodeKind::Text && parameter.type == ValueType::String);
       }
       arguments.push_back(argument);
       if (peek().code == TokenCode::Comma) read();

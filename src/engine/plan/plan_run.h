@@ -430,6 +430,7 @@ class PlanRun {
   ResultSlots& callNative(const PlanNode& node) {
     if (node.kind == NodeKind::SystemCall) return callSystem(node);
     PlannedCallRoom& room = *scratch_->calls[node.call];
+    if (!room.givenStored) storeGiven(node, room);
     ArgumentEntries& entries = room.entries;
     for (std::uint16_t index = 0; index < node.second; ++index) {
       const PlanArgument& argument = plan_.arguments[node.first + index];
@@ -437,6 +438,7 @@ class PlanRun {
         entries[index] = variableOf(argument.variable).storage;
         continue;
       }
+      if (argument.given) continue;
       store(argument.type, argument.node, room.values[index].room(), argument.charReport, message::charValueExpected);
       if (offPlan_) {
         readRemainingArguments(*node.routine, index + 1u);
@@ -453,6 +455,23 @@ class PlanRun {
     if (!nativeCall.succeeded()) fail(node.report, message::functionExecutionFailed);
     if (offPlan_ && node.second != 0) interpreter_.expectToken(TokenCode::RightParen, ")");
     return results;
+  }
+
+  // Stores the literal arguments of a native call into their rooms by the store rule,
+  // where they stay: storing a literal neither fails nor changes anything.
+  [[gnu::noinline, gnu::cold]] void storeGiven(const PlanNode& node, PlannedCallRoom& room) {
+    for (std::uint16_t index = 0; index < node.second; ++index) {
+      const PlanArgument& argument = plan_.arguments[node.first + index];
+      if (!argument.given) continue;
+      void* const storage = room.values[index].room();
+      const PlanNode& literal = plan_.nodes[argument.node];
+      if (argument.type == ValueType::String) {
+        static_cast<StringValue*>(storage)->assign(literal.text);
+      } else if (!storedWhole(argument.type, argument.node, storage)) {
+        storeNumber(argument.type, storage, literal.number);
+      }
+    }
+    room.givenStored = true;
   }
 
   // A system procedure: its amount or file name computed, then the procedure on its

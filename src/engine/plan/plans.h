@@ -134,6 +134,8 @@ struct PlanArgument {
   bool inPlace = false;          // handed over as the variable's own storage: by reference, or a
                                  // STRING variable where no routine of the command file runs in a
                                  // later argument (natives only read their STRING values)
+  bool given = false;            // a literal of a number or a STRING, stored into its room once:
+                                 // natives only read their by-value arguments
   ReportPosition charReport;     // a CHAR argument that is not one character
 };
 
@@ -182,6 +184,7 @@ struct PlannedCallRoom {
 
   ArgumentEntries entries{};                   // storage of each argument
   std::array<ArgumentValue, capacity> values;  // room for by-value arguments
+  bool givenStored = false;                    // the literal arguments are in their rooms
 };
 
 // The room a run of a plan builds its strings and native arguments in.
