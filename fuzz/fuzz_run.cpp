@@ -1,12 +1,16 @@
 #include "fuzz_run.h"
 
 #include <dirent.h>
+#include <pthread.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <array>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -141,6 +145,88 @@ class KeptFrontEnd final : public HostFrontEnd {
   TextDigest& output_;  // where the text goes
 };
 
+// A front end that keeps the host's errors.
+class ErrorKeepingFrontEnd final : public HostFrontEnd {
+ public:
+  explicit ErrorKeepingFrontEnd(std::vector<std::string>& errors) : errors_(errors) {}
+  void showHostErrorBox(std::string_view message) override { errors_.emplace_back(message); }
+  void showNote(std::string_view) override {}
+  void showProgress(int) override {}
+  void showMissingEntry(std::string_view) override {}
+
+ private:
+  std::vector<std::string>& errors_;  // where they go
+};
+
+// Keeps the diagnostic of the script error that ended a run.
+class KeptDiagnostic final : public DiagnosticSink {
+ public:
+  explicit KeptDiagnostic(std::optional<ScriptDiagnostic>& kept) : kept_(kept) {}
+  void showDiagnostic(const ScriptDiagnostic& diagnostic) override { kept_ = diagnostic; }
+
+ private:
+  std::optional<ScriptDiagnostic>& kept_;  // the last one told
+};
+
+// A thread with a large stack, made once, that runs the compared runs one at a time while
+// the caller waits: making a thread for each run, as runOnLargeStack does under the
+// sanitizers, cost as much as a short run itself. Where it cannot be made, each run goes
+// to runOnLargeStack.
+class LargeStackThread {
+ public:
+  static constexpr std::size_t stackSize = 512u << 20;  // as runOnLargeStack first tries
+
+  LargeStackThread() {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return;
+    made_ = pthread_attr_setstacksize(&attributes, stackSize) == 0 &&
+            pthread_create(&thread_, &attributes, &LargeStackThread::serve, this) == 0;
+    pthread_attr_destroy(&attributes);
+  }
+  LargeStackThread(const LargeStackThread&) = delete;
+  LargeStackThread& operator=(const LargeStackThread&) = delete;
+
+  // Runs `work` with the size of the stack it runs on.
+  void run(const std::function<void(std::size_t)>& work) {
+    if (!made_) {
+      runOnLargeStack([&](std::size_t size) {
+        work(size);
+        return 0;
+      });
+      return;
+    }
+    std::unique_lock<std::mutex> lock(guard_);
+    work_ = &work;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return work_ == nullptr; });
+  }
+
+ private:
+  static void* serve(void* self) {
+    auto& thread = *static_cast<LargeStackThread*>(self);
+    std::unique_lock<std::mutex> lock(thread.guard_);
+    for (;;) {
+      thread.changed_.wait(lock, [&] { return thread.work_ != nullptr; });
+      (*thread.work_)(stackSize);
+      thread.work_ = nullptr;
+      thread.changed_.notify_all();
+    }
+  }
+
+  pthread_t thread_{};
+  bool made_ = false;
+  std::mutex guard_;
+  std::condition_variable changed_;
+  const std::function<void(std::size_t)>* work_ = nullptr;  // the work waiting or running
+};
+
+// Made at the first compared run and kept until the process ends (the thread waits for
+// work until then).
+LargeStackThread& largeStackThread() {
+  static auto* instance = new LargeStackThread;
+  return *instance;
+}
+
 Scratch& scratch() {
   static Scratch instance;
   return instance;
@@ -160,10 +246,10 @@ void writeCommandFile(const std::string& path, const std::uint8_t* data, std::si
 
 // The check of --check, before the run, with the host's hooks and natives and the
 // fuzzer's budget of tokens.
-void checkInput(ProgramState& program, HostState& state, HostFrontEnd& frontEnd, const std::string& path) {
+CommandFileCheck checkInput(ProgramState& program, HostState& state, HostFrontEnd& frontEnd, const std::string& path) {
   Run host(program, state, frontEnd);
   const std::string_view ending[] = {haltName};
-  checkCommandFile(path, {host, hookNames(), ending, checkTokenBudget, program.stackBudget});
+  return checkCommandFile(path, {host, hookNames(), ending, checkTokenBudget, program.stackBudget});
 }
 
 // Whether a run is preceded by the check of --check.
@@ -172,16 +258,56 @@ enum class Check : bool { No, Yes };
 // Runs the input's command file, written already, through the program's own run with the
 // fuzzer's budget of statements and `stack` bytes of stack, ERASECURRENT and EXEC acting
 // on nothing.
+// The check's findings go to `checked` when it is given, the run's diagnostic to `diagnostics`.
 RunOutcome runWritten(const Scratch& place, Console& console, HostFrontEnd& frontEnd, EngineMode mode, Check check,
-                      std::size_t stack) {
+                      std::size_t stack, CommandFileCheck* checked = nullptr, DiagnosticSink* diagnostics = nullptr) {
   ProgramState program(console);
   program.engineMode = mode;
   program.statementBudget = statementBudget;
   program.stackBudget = stack;
+  program.diagnostics = diagnostics;
   HostState state;
   state.dryRun = DryRun::Yes;
-  if (check == Check::Yes) checkInput(program, state, frontEnd, place.commandFile());
+  if (check == Check::Yes) {
+    CommandFileCheck found = checkInput(program, state, frontEnd, place.commandFile());
+    if (checked != nullptr) *checked = std::move(found);
+  }
   return runCommandFile(program, state, frontEnd, place.commandFile(), place.entries());
+}
+
+// What differs between two runs of an input, with both outcomes.
+std::string differences(const InputOutcome& planned, const InputOutcome& read) {
+  std::string what;
+  if (planned.output != read.output) {
+    what += "  console output (of " + std::to_string(planned.output.length) + " characters), with plans:\n" +
+            planned.output.head + "\n  by reading (of " + std::to_string(read.output.length) + "):\n" +
+            read.output.head + "\n";
+  }
+  if (planned.exitCode != read.exitCode || planned.report != read.report) {
+    what += "  exit code " + std::to_string(planned.exitCode) + " " + planned.report + " with plans, " +
+            std::to_string(read.exitCode) + " " + read.report + " by reading\n";
+  }
+  if (planned.files != read.files) {
+    const auto list = [](const InputOutcome& outcome) {
+      std::string names;
+      for (const auto& [name, contents] : outcome.files) {
+        names += "    " + name + " (" + std::to_string(contents.length) + " characters): " + contents.head + "\n";
+      }
+      return names;
+    };
+    what += "  the files written, with plans:\n" + list(planned) + "  by reading:\n" + list(read);
+  }
+  return what;
+}
+
+// The outcomes of an input with plans and by reading alone.
+struct BothWays {
+  InputOutcome planned;  // with plans
+  InputOutcome read;     // by reading alone
+};
+
+BothWays runBothWays(const std::uint8_t* data, std::size_t size) {
+  return {runInputIn(EngineMode::Planned, data, size), runInputIn(EngineMode::ReadingOnly, data, size)};
 }
 
 }  // namespace
@@ -206,14 +332,36 @@ InputOutcome runInputIn(EngineMode mode, const std::uint8_t* data, std::size_t s
   // recursion at the same call both ways; the fuzzer's small budget of stack bytes would
   // end it wherever the frames of each way use it up.
   RunOutcome run;
-  runOnLargeStack([&](std::size_t stackSize) {
+  largeStackThread().run([&](std::size_t stackSize) {
     const std::size_t stack = stackSize > largeStackMargin ? stackSize - largeStackMargin : stackBudget;
     run = runWritten(place, console, frontEnd, mode, Check::No, stack);
-    return 0;
   });
   outcome.exitCode = toInt(run.exitCode);
   outcome.report = run.report;
   outcome.files = place.workFiles();
+  place.clearWork();
+  return outcome;
+}
+
+WaysCompared compareWays(const std::uint8_t* data, std::size_t size) {
+  const BothWays first = runBothWays(data, size);
+  if (first.planned == first.read) return {};
+  const BothWays second = runBothWays(data, size);
+  if (second.planned == second.read) return {};
+  if (first.planned != second.planned || first.read != second.read) return {WaysCompared::Verdict::Unsteady, {}};
+  return {WaysCompared::Verdict::Different, differences(first.planned, first.read)};
+}
+
+CheckedRun checkAndRun(const std::uint8_t* data, std::size_t size) {
+  const Scratch& place = scratch();
+  writeCommandFile(place.commandFile(), data, size);
+  CheckedRun outcome;
+  outcome.commandFile = place.commandFile();
+  outcome.text.assign(reinterpret_cast<const char*>(data), size);
+  SilentConsole console;
+  ErrorKeepingFrontEnd frontEnd(outcome.hostErrors);
+  KeptDiagnostic diagnostics(outcome.runError);
+  runWritten(place, console, frontEnd, EngineMode::Planned, Check::Yes, stackBudget, &outcome.check, &diagnostics);
   place.clearWork();
   return outcome;
 }

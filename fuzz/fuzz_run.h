@@ -9,9 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/check/checker.h"
+#include "engine/diagnostic.h"
 #include "engine/run/program_state.h"
 
 namespace tarnwell::fuzzing {
@@ -42,6 +46,26 @@ struct InputOutcome {
   bool operator==(const InputOutcome&) const = default;
 };
 
+// How the runs of an input with plans and by reading alone compare.
+struct WaysCompared {
+  enum class Verdict {
+    Same,       // the same output, exit code, report and files
+    Unsteady,   // they differed, and so did two runs of one way: the input writes what changes
+    Different,  // they differed, and a second pair of runs differed the same way
+  };
+  Verdict verdict = Verdict::Same;
+  std::string differences;  // Different: what differs, with both outcomes
+};
+
+// What the check of an input found and how its run ended.
+struct CheckedRun {
+  CommandFileCheck check;                     // with the fuzzer's budget of tokens
+  std::optional<ScriptDiagnostic> runError;  // the script error that ended the run
+  std::vector<std::string> hostErrors;        // the host's errors the run showed
+  std::string commandFile;                    // the path they name the input by
+  std::string text;                           // the input
+};
+
 // Runs the input; never throws. The scratch directory is made at the first call, becomes
 // the current directory (so paths of inputs must be absolute from then on) and is
 // removed when the process ends.
@@ -49,5 +73,12 @@ void runInput(const std::uint8_t* data, std::size_t size);
 // Runs the input as runInput does (without the check), with the engine in `mode` and on a
 // large stack as the command line runs, and gives what it did.
 InputOutcome runInputIn(EngineMode mode, const std::uint8_t* data, std::size_t size);
+// Runs the input as runInputIn does, with plans and by reading alone, and compares the
+// two. An input may write what the machine tells it (the free disk space), which can
+// change between two runs: a difference counts only when a second pair of runs repeats
+// both outcomes.
+WaysCompared compareWays(const std::uint8_t* data, std::size_t size);
+// Checks the input as runInput does, then runs it with plans, and tells both.
+CheckedRun checkAndRun(const std::uint8_t* data, std::size_t size);
 
 }  // namespace tarnwell::fuzzing

@@ -41,6 +41,10 @@ class HostLibrary {
  public:
   virtual ~HostLibrary() = default;
   virtual void registerFunctions(NativeRegistry& natives) = 0;
+  // Names the natives registerFunctions enters when every host giving the same value
+  // enters the same ones (a fixed table), so that a check may list them once for all of
+  // them; nullptr when they may differ from host to host.
+  virtual const void* nativesKey() const { return nullptr; }
 };
 
 }  // namespace tarnwell

@@ -165,4 +165,6 @@ constexpr NativeFunction<Run> hostFunctions[] = {
 
 void Run::registerFunctions(NativeRegistry& natives) { natives.registerNatives<Run>(hostFunctions, *this); }
 
+const void* Run::nativesKey() const { return hostFunctions; }
+
 }  // namespace tarnwell

@@ -74,6 +74,8 @@ class Run : public HostLibrary {
   Engine& loadCommandText(const CommandText& text);
   // Registers the host functions (host_functions.cpp).
   void registerFunctions(NativeRegistry& natives) override;
+  // The table of host functions: the same for every run.
+  const void* nativesKey() const override;
 
   // Stores the masks of (a part of) the file list, in list order.
   void addEntries(std::span<const std::string> entries);

@@ -127,10 +127,13 @@ bool namesNothing(const std::string& path) {
 }
 
 std::string programDirectory() {
-  std::error_code error;
-  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  return directoryOf(program.string());
+  // The program does not move while it runs: its place is read once.
+  static const std::string directory = [] {
+    std::error_code error;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : directoryOf(program.string());
+  }();
+  return directory;
 }
 
 }  // namespace tarnwell

@@ -97,6 +97,8 @@ class CheckContext {
   ScriptText& script() { return script_; }
   CheckReader reader() { return CheckReader(script_, budget_, blockEnds_); }
   Symbol& intern(std::string_view name);
+  // The same for a name known to be no reserved word, without looking it up among them.
+  Symbol& internUnreserved(std::string_view name);
 
   // Enters a routine under its name; a later one of the same name replaces it.
   CheckedRoutine& addRoutine(CheckedRoutine routine);

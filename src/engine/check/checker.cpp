@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -25,14 +27,25 @@ namespace {
 
 constexpr std::uint32_t typeBit(ValueType type) { return std::uint32_t{1} << static_cast<unsigned>(type); }
 
-// The native functions and system procedures of an interpreter that `host` fills.
-void enterNatives(CheckContext& context, HostLibrary& host) {
+// One native function or system procedure as the check knows it, with its name.
+struct NativeRoutine {
+  std::string name;        // as the routine table keeps it
+  bool reserved = false;   // whether the name is a reserved word as well
+  CheckedRoutine routine;  // without its name, which each check interns
+};
+
+// The native functions and system procedures of an interpreter that `host` fills, in the
+// order of its routine table.
+std::vector<NativeRoutine> listNatives(HostLibrary& host) {
   SilentConsole console;
   ProgramState program(console);
   Interpreter natives(program, host);
+  std::vector<NativeRoutine> listed;
   forEachRecord(natives.routines(), [&](const RoutineRecord& record) {
-    CheckedRoutine routine;
-    routine.name = &context.intern(record.name.view());
+    NativeRoutine& native = listed.emplace_back();
+    native.name = record.name.view();
+    native.reserved = reservedWordCode(native.name) != TokenCode::UnknownIdentifier;
+    CheckedRoutine& routine = native.routine;
     routine.kind = record.kind;
     routine.parameterCount = record.parameterCount;
     routine.result = toValueType(record.resultType);
@@ -42,8 +55,31 @@ void enterNatives(CheckContext& context, HostLibrary& host) {
       const ParameterRecord& parameter = natives.parameters().current();
       routine.parameters.push_back({toValueType(parameter.valueType), parameter.byReference != 0});
     }
-    context.addRoutine(std::move(routine));
   });
+  return listed;
+}
+
+// The natives of the hosts that name theirs (HostLibrary::nativesKey), each listed once:
+// building an interpreter to list them was most of the cost of checking a short file.
+const std::vector<NativeRoutine>& nativesOf(HostLibrary& host, std::vector<NativeRoutine>& unnamed) {
+  const void* key = host.nativesKey();
+  if (key == nullptr) return unnamed = listNatives(host);
+  static std::mutex guard;
+  static std::map<const void*, const std::vector<NativeRoutine>> listed;
+  const std::lock_guard<std::mutex> lock(guard);
+  auto found = listed.find(key);
+  if (found == listed.end()) found = listed.emplace(key, listNatives(host)).first;
+  // An entry of the map stays where it is and is never changed once made.
+  return found->second;
+}
+
+void enterNatives(CheckContext& context, HostLibrary& host) {
+  std::vector<NativeRoutine> unnamed;
+  for (const NativeRoutine& native : nativesOf(host, unnamed)) {
+    CheckedRoutine routine = native.routine;
+    routine.name = native.reserved ? &context.intern(native.name) : &context.internUnreserved(native.name);
+    context.addRoutine(std::move(routine));
+  }
 }
 
 // Where the header on `text` names its routine, with the name as written.
@@ -190,6 +226,10 @@ bool comesBefore(const CheckFailure& a, const CheckFailure& b) {
 }  // namespace
 
 Symbol& CheckContext::intern(std::string_view name) { return symbols_.intern(name.substr(0, nameWidth), reservedWordCode); }
+
+Symbol& CheckContext::internUnreserved(std::string_view name) {
+  return symbols_.intern(name.substr(0, nameWidth), [](std::string_view) { return TokenCode::UnknownIdentifier; });
+}
 
 CheckedRoutine& CheckContext::addRoutine(CheckedRoutine routine) {
   const Symbol* name = routine.name;

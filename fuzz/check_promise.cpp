@@ -1,0 +1,163 @@
+#include "check_promise.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/text/command_file_lines.h"
+#include "engine/text/reserved_words.h"
+#include "engine/messages.h"
+#include "engine/text/words.h"
+#include "host/host_run.h"
+#include "host/run.h"
+
+namespace tarnwell::fuzzing {
+
+namespace {
+
+// The errors of the loader, which reads the whole file before anything runs.
+bool isLoaderError(std::string_view message) {
+  return message == message::routineEndWithoutRoutine || message == message::nestedRoutine;
+}
+
+// The errors that depend on what the check leaves to the run: the values variables hold
+// (arithmetic, natives failing for their arguments), the order in which declarations run
+// and how deep calls and loops nest.
+bool isLeftToTheRun(std::string_view message) {
+  constexpr std::array<std::string_view, 7> valueErrors = {
+      realInvalidOperation,       realOverflow,          realDivisionByZero,         message::integerOverflow,
+      message::functionExecutionFailed, message::callStackOverflow, message::loopStackOverflow};
+  if (std::find(valueErrors.begin(), valueErrors.end(), message) != valueErrors.end()) return true;
+  return message.ends_with(message::alreadyDefined);
+}
+
+// Whether `line` and `column` stand where a run that reads on past the last token stops:
+// behind them the lines of the file (as the loader takes them, so a Ctrl-Z ends it) hold
+// only blanks.
+bool isEndOfFile(std::string_view text, std::int32_t line, std::uint16_t column) {
+  std::size_t offset = 0;
+  std::int32_t number = 0;
+  std::string_view taken;
+  while (takeLine(text, offset, taken)) {
+    ++number;
+    if (number < line) continue;
+    const std::size_t from = number == line ? std::min<std::size_t>(taken.size(), column - 1u) : 0;
+    if (taken.find_first_not_of(" \t", from) != std::string_view::npos) return false;
+  }
+  return number >= line;
+}
+
+bool isNamePart(char character) { return std::isalnum(static_cast<unsigned char>(character)) != 0 || character == '_'; }
+
+// The words of `line` on both sides of `column` (the one read last and the one looked at
+// next, behind blanks), in capitals.
+std::vector<std::string> wordsAround(std::string_view line, std::uint16_t column) {
+  const std::size_t place = std::min<std::size_t>(line.size(), column - 1u);
+  std::size_t start = place;
+  while (start > 0 && isNamePart(line[start - 1])) --start;
+  std::size_t next = std::min(line.size(), line.find_first_not_of(" \t", place));
+  std::size_t end = next;
+  while (end < line.size() && isNamePart(line[end])) ++end;
+  return {upperCase(line.substr(start, place - start)), upperCase(line.substr(next, end - next))};
+}
+
+// Whether a word at the run's error stands somewhere in the file as "word : type", which
+// the check takes for a declaration wherever it stands, and the run says it knows no
+// such variable or no declaration block or header gives it.
+bool standsAsDeclared(const CheckedRun& run, const ScriptDiagnostic& error) {
+  // "Type Mismatch - X" names the token as it was read; other messages name none.
+  const std::string_view named = error.message;
+  const std::vector<std::string> words = named.starts_with(message::typeMismatchBeforeToken)
+                                             ? std::vector{upperCase(named.substr(message::typeMismatchBeforeToken.size()))}
+                                             : wordsAround(error.sourceLine, error.column);
+  const std::string text = upperCase(run.text);
+  const auto declared = [&](const std::string& word) {
+    return std::any_of(run.check.declarations.begin(), run.check.declarations.end(),
+                       [&](const DeclarationPlace& place) { return upperCase(place.name) == word; });
+  };
+  // A run that tells it knows no such variable is believed over the declarations the
+  // check lists, which the same fault fills.
+  const std::string_view noVariable[] = {message::variableExpected, message::varaibleExpected,
+                                         message::fileVariableExpected, message::fileVaraibleExpected};
+  const bool unknownToTheRun = named.starts_with(message::typeMismatchBeforeToken) ||
+                               std::find(std::begin(noVariable), std::end(noVariable), named) != std::end(noVariable);
+  for (const std::string& word : words) {
+    if (word.empty() || (!unknownToTheRun && declared(word))) continue;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+      if (at > 0 && isNamePart(text[at - 1])) continue;
+      std::size_t next = text.find_first_not_of(" \t", at + word.size());
+      if (next == std::string::npos || text[next] != ':' || next + 1 >= text.size() || text[next + 1] == '=') continue;
+      next = text.find_first_not_of(" \t", next + 1);
+      if (next != std::string::npos && std::isalpha(static_cast<unsigned char>(text[next])) != 0) return true;
+    }
+  }
+  return false;
+}
+
+// Faults of the check listed in findings/README.md. "x := a : STRING" makes the check
+// take `a` for a STRING variable wherever it stands, where the run finds no such name
+// and tells so (check-declaration-in-expression.twl). At the end of the file, which the
+// ways through a routine that run off it reach with different blocks open, the check
+// tells one of their errors where the values choose the way of another
+// (check-end-of-file-error.twl).
+// A reserved word where an assignment's value should stand ("n := FOR") is
+// `Type Mismatch - FOR` for the run; the check passes over it to the word's statement
+// (check-reserved-word-as-value.twl).
+bool isReservedWordAsValue(const ScriptDiagnostic& error) {
+  const std::string_view named = error.message;
+  return named.starts_with(message::typeMismatchBeforeToken) &&
+         reservedWordCode(upperCase(named.substr(message::typeMismatchBeforeToken.size()))) != TokenCode::UnknownIdentifier;
+}
+
+bool isKnownFault(const CheckedRun& run, const ScriptDiagnostic& error) {
+  return standsAsDeclared(run, error) || isEndOfFile(run.text, error.line, error.column) ||
+         isReservedWordAsValue(error);
+}
+
+std::string shown(const ScriptDiagnostic& diagnostic) {
+  return std::to_string(diagnostic.line) + ":" + std::to_string(diagnostic.column) + ": " + diagnostic.message;
+}
+
+std::string checkFound(const CommandFileCheck& check) {
+  std::string found = "the check found (" + std::string(check.complete ? "complete" : "stopped at its budget") +
+                      (check.tooDeep ? ", too deep" : "") + "):\n";
+  for (const ScriptDiagnostic& problem : check.problems) found += "  " + shown(problem) + "\n";
+  return found;
+}
+
+}  // namespace
+
+BrokenPromise brokenCheckPromise(const CheckedRun& run) {
+  const CommandFileCheck& check = run.check;
+  if (!check.readable) return {};
+  std::string broken;
+  bool known = false;
+  const bool hasProcessFile = check.hasRoutine(hookName(Hook::ProcessFile));
+  const std::string missing = missingProcessFileMessage(run.commandFile);
+  if (hasProcessFile && std::find(run.hostErrors.begin(), run.hostErrors.end(), missing) != run.hostErrors.end()) {
+    broken += "the run misses processFile, which the check found\n";
+  }
+  if (run.runError) {
+    const ScriptDiagnostic& error = *run.runError;
+    const ScriptDiagnostic* there = nullptr;  // a problem the check reports where the run's error is
+    bool same = false;                        // one of them with the run's message
+    for (const ScriptDiagnostic& problem : check.problems) {
+      if (problem.line != error.line || problem.column != error.column) continue;
+      if (there == nullptr) there = &problem;
+      same = same || problem.message == error.message;
+    }
+    if (isLoaderError(error.message) && !same) {
+      broken += "the run meets the loader's error " + shown(error) + ", which the check does not report there\n";
+    } else if (there != nullptr && !same && !isLeftToTheRun(error.message)) {
+      broken += "the run ends in " + shown(error) + " where the check reports " + shown(*there) + "\n";
+      known = isKnownFault(run, error);
+    }
+  }
+  if (broken.empty()) return {};
+  return {broken + checkFound(check), known};
+}
+
+}  // namespace tarnwell::fuzzing
