@@ -246,7 +246,9 @@ struct SwitchArm {
   const Token* opener = nullptr;  // that colon or ELSE
 };
 
-struct Plan {
+// Aligned to a cache line, so that where a plan's fields fall on the lines its runs read
+// does not change with the size of the fields before them.
+struct alignas(64) Plan {
   PlanKind kind{};                       // the reader it stands for
   Plan* next = nullptr;                  // another plan beginning at the same token
   std::vector<PlanNode> nodes;           // the tree; the root is the last node
