@@ -493,7 +493,7 @@ class PlanRun {
   // Calls a routine of the command file: its arguments in order, into new variables by
   // the store rule, then its body, which comes back behind the call.
   ResultSlots& callRoutine(const PlanNode& node) {
-    if (interpreter_.stackExhausted()) fail(node.report, message::callStackOverflow);
+    if (interpreter_.machineStackExhausted()) fail(node.report, message::callStackOverflow);
     Symbol& name = *node.routine;
     const RoutineRecord& routine = *interpreter_.routineOf(name);
     PendingArguments arguments(interpreter_.symbols());

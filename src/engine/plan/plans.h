@@ -394,12 +394,13 @@ class PlanBook {
   static bool runBranch(Interpreter& interpreter, const Plan& block, const std::vector<Plan*>& steps);
   // The plan of a routine's body that begins at `body` (its frame made and its
   // arguments bound), made now when there is none for the current meaning of its
-  // words; null when the body must be run as a statement list.
-  Plan* findBody(Interpreter& interpreter, Symbol& routine, const Position& body) {
+  // words; null when the body must be run as a statement list. `resultType` is the
+  // result type of the new frame.
+  Plan* findBody(Interpreter& interpreter, Symbol& routine, const Position& body, ValueType resultType) {
     if (readingOnly_) return nullptr;
     int plans = 0;
     for (Plan* plan = routine.bodyPlans; plan != nullptr; plan = plan->nextBody, ++plans) {
-      if (plan->targetType == frame_->resultType && holds(interpreter, *plan)) return plan;
+      if (plan->targetType == resultType && holds(interpreter, *plan)) return plan;
     }
     if (routine.bodyRefused || plans >= 4) return nullptr;
     return makeBody(interpreter, routine.bodyPlans, routine.bodyRefused, body, &routine);

@@ -131,7 +131,10 @@ void Interpreter::invokeRoutine() {
 }
 
 CallFrame& Interpreter::pushFrame(Symbol& name, const RoutineRecord& routine) {
-  if (frameDepth_ == frames_.size()) frames_.push_back(std::make_unique<CallFrame>());
+  if (frameDepth_ == framesMade_) [[unlikely]] {
+    frames_.push_back(std::make_unique<CallFrame>());
+    ++framesMade_;
+  }
   CallFrame& frame = *frames_[frameDepth_++];
   frame.locals = nullptr;
   frame.resultType = toValueType(routine.resultType);
@@ -139,6 +142,7 @@ CallFrame& Interpreter::pushFrame(Symbol& name, const RoutineRecord& routine) {
   frame.loopCounterAtCall = loopCounter_;
   frame.argumentBase = symbols_.argumentDepth();
   frame.resultAssigned = false;
+  frame.caller = currentFrame_;
   currentFrame_ = &frame;
   return frame;
 }
@@ -164,19 +168,24 @@ void Interpreter::callCommandFileRoutine(Symbol& name, const RoutineRecord& rout
   frame.resume = resume;
   arguments.handOver();
   const auto level = static_cast<std::int16_t>(scopeLevel_ + 1);
-  const std::vector<RoutineParameter>& parameters = parametersOf(name);
-  bindArguments(arguments, parameters, name.parametersDistinct, level);
+  // One test of PRC's version for the body and the parameters: both are read again
+  // together when it has changed.
+  if (name.bodyVersion != routines_.version()) readBodyOf(name, routine);
+  bindArguments(arguments, name.parameters, name.parametersDistinct, level);
   scopeLevel_ = level;
-  if (name.bodyVersion != routines_.version()) {
-    name.body = script_.positionAt(routine.line, routine.column);
-    name.bodyVersion = routines_.version();
-  }
   jumpTo(name.body);
   // A body of statements that run straight runs from its plan; the statement list's own
   // first check comes first.
   checkStack();
-  if (Plan* body = plans_.findBody(*this, name, name.body)) return PlanBook::runBody(*this, *body);
+  if (Plan* body = plans_.findBody(*this, name, name.body, frame.resultType)) return PlanBook::runBody(*this, *body);
   runStatements({TokenCode::RoutineEnd});
+}
+
+// Where the body of the routine of `name` begins, and its parameters, as PRC holds them now.
+void Interpreter::readBodyOf(Symbol& name, const RoutineRecord& routine) {
+  parametersOf(name);
+  name.body = script_.positionAt(routine.line, routine.column);
+  name.bodyVersion = routines_.version();
 }
 
 // Removes the locals of the current activation, drops its frame and the loops begun in
@@ -201,7 +210,7 @@ void Interpreter::endActivation() {
   for (std::int16_t key = loopCounter_; key > frame.loopCounterAtCall; --key) loops_.remove(key);
   loopCounter_ = frame.loopCounterAtCall;
   --frameDepth_;
-  currentFrame_ = frameDepth_ == 0 ? nullptr : frames_[frameDepth_ - 1].get();
+  currentFrame_ = frame.caller;
   --scopeLevel_;
 }
 

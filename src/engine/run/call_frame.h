@@ -29,6 +29,7 @@ struct CallFrame {
   ResultSlots result;                  // a FUNCTION's own result, safe from the calls it makes
   bool resultAssigned = false;         // whether the FUNCTION has assigned its result
   SavedPosition resume;                // where the caller reads on when it returns
+  CallFrame* caller = nullptr;         // the caller's frame; null for the outermost activation
 };
 
 }  // namespace tarnwell

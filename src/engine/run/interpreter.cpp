@@ -135,6 +135,7 @@ void Interpreter::callRoutine(std::string_view name) {
   loopCounter_ = 0;
   pushFrame(symbol, *routine);
   stackBase_ = machineStackAddress();
+  stackBudget_ = program_.stackBudget;
   jumpTo(routine->line, routine->column);
   if (routine->parameterCount == -1) parseRoutineHeader(symbol);
   jumpTo(routineOf(symbol)->line, routineOf(symbol)->column);

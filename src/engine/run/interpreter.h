@@ -288,11 +288,13 @@ class Interpreter {
     callArea().results.copySlot(type, slots);
   }
   // Whether nesting has used up the stack budget (checkStack's report would follow).
-  bool stackExhausted() const {
-    if (scopeLevel_ >= deepestNesting_) return true;
+  bool stackExhausted() const { return scopeLevel_ >= deepestNesting_ || machineStackExhausted(); }
+  // Whether the machine stack has used up its budget. A call made inside an activation
+  // asks only this: the activation's own entry checked its level.
+  bool machineStackExhausted() const {
     if (stackBase_ == nullptr) return false;
     const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    return reinterpret_cast<std::uintptr_t>(stackBase_) - here > program_.stackBudget;
+    return reinterpret_cast<std::uintptr_t>(stackBase_) - here > stackBudget_;
   }
   void runReturn();
   void assignFunctionResult();
@@ -373,6 +375,7 @@ class Interpreter {
   void prepareHeader(Symbol& name);
   void readResultValue();
   CallFrame& pushFrame(Symbol& name, const RoutineRecord& routine);
+  [[gnu::noinline]] void readBodyOf(Symbol& name, const RoutineRecord& routine);
   void bindArguments(PendingArguments& arguments, const std::vector<RoutineParameter>& parameters, bool distinct,
                      std::int16_t level);
   void endActivation();
@@ -403,6 +406,7 @@ class Interpreter {
   std::vector<SavedPosition> positionStack_;  // the position stack, top last
   CallFrame* currentFrame_ = nullptr;  // innermost routine activation
   std::vector<std::unique_ptr<CallFrame>> frames_;  // activations, outermost first; reused
+  std::size_t framesMade_ = 0;       // frames in frames_, running or ready for reuse
   std::size_t frameDepth_ = 0;       // activations in frames_ that are running
   Variable* currentVariable_ = nullptr;     // the variable the last word named
   Symbol* currentRoutine_ = nullptr;       // the routine the last word named
@@ -420,6 +424,7 @@ class Interpreter {
   ProgramState& program_;            // what exists once for the whole program
   std::vector<std::unique_ptr<char[]>> lineStore_;  // texts of the loaded lines
   const char* stackBase_ = nullptr;  // machine stack address at the outermost call
+  std::size_t stackBudget_ = 0;      // the program's stack budget, taken at the outermost call
   std::int16_t deepestNesting_;      // how deep routine activations may nest
   std::int32_t listDepth_ = 0;       // statement lists running, one inside the other
   std::int32_t resumeDepth_ = -1;    // the list to read on in after CONTINUE; -1 none

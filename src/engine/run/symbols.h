@@ -142,12 +142,10 @@ class SymbolTable {
     if (argumentTop_ == arguments_.size()) arguments_.push_back(std::make_unique<ArgumentRoom>());
     ArgumentRoom& room = *arguments_[argumentTop_++];
     Variable& variable = room.variable;
-    variable.symbol = nullptr;
-    variable.level = -1;
+    // Its name was taken away when it was given back (popArguments), bind sets its level
+    // and the local it hides, and an argument never joins the variables of a frame.
     variable.type = type;
-    variable.shadowed = nullptr;
     variable.hiddenBy = nullptr;
-    variable.nextOfFrame = nullptr;
     variable.small = {};
     variable.storage = holdsValueInline(type) ? static_cast<void*>(&variable.small) : room.storageFor(type);
     return variable;
