@@ -78,21 +78,10 @@ union ArgumentValue {
   std::uint8_t byte;        // BYTE, CHAR and BOOLEAN
   std::int32_t longint;     // LONGINT
 
-  // The room that holds an argument of `type` (BYTE, CHAR and BOOLEAN share one; a
-  // PCHAR's string is constructed by its caller).
-  void* roomFor(ValueType type) {
-    switch (type) {
-      case ValueType::String: return &string;
-      case ValueType::Pointer: return &pointer;
-      case ValueType::Real: return &real;
-      case ValueType::Integer: return &integer;
-      case ValueType::Word: return &word;
-      case ValueType::Byte:
-      case ValueType::Char:
-      case ValueType::Boolean: return &byte;
-      default: return &longint;
-    }
-  }
+  // The room that holds an argument of any type: every member begins at the union's own
+  // address, so the room is found without looking at the type (a PCHAR's string is
+  // constructed there by its caller).
+  void* room() { return this; }
 };
 
 // Where the arguments of one native call are: entry i - 1 refers to the storage of

@@ -142,9 +142,12 @@ class ExpressionMaker {
 
   std::uint16_t nativeCall(const ReadToken& name, const RoutineRecord& routine) {
     const std::vector<RoutineParameter>& parameters = interpreter_.parametersOf(*name.routine);
-    if (parameters.size() > 3) throw CannotPlan{};
+    if (parameters.size() > PlannedCallRoom::capacity) throw CannotPlan{};
     if (routine.parameterCount != 0) expect(TokenCode::LeftParen);
     std::vector<PlanArgument> arguments;
+    // Routines of the command file called up to the end of each STRING variable read in
+    // place: one that runs in a later argument could change the variable.
+    std::array<int, PlannedCallRoom::capacity> callsBehind{};
     for (const RoutineParameter& parameter : parameters) {
       PlanArgument argument;
       argument.type = parameter.type;
@@ -153,6 +156,7 @@ class ExpressionMaker {
         const ReadToken variable = read();
         if (!isVariable(variable.code) || variable.variable->type != parameter.type) throw CannotPlan{};
         argument.variable = useOf(variable);
+        argument.inPlace = true;
       } else {
         if (parameter.type == ValueType::PChar) throw CannotPlan{};
         argument.node = value(parameter.type);
@@ -162,10 +166,18 @@ class ExpressionMaker {
             given.type == ValueType::String) {
           argument.inPlace = true;
           argument.variable = given.variable;
+          callsBehind[arguments.size()] = callsMade_;
         }
+        // A CHAR is left out: a literal of another length is reported in its turn.
+        argument.given = (given.kind == NodeKind::Number && isNumericType(parameter.type)) ||
+                         (given.kind == NodeKind::Text && parameter.type == ValueType::String);
       }
       arguments.push_back(argument);
       if (peek().code == TokenCode::Comma) read();
+    }
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+      PlanArgument& argument = arguments[index];
+      if (argument.inPlace && !argument.byReference && callsBehind[index] != callsMade_) argument.inPlace = false;
     }
     PlanNode node;
     node.kind = NodeKind::NativeCall;
@@ -175,11 +187,9 @@ class ExpressionMaker {
     node.first = static_cast<std::uint16_t>(plan_.arguments.size());
     node.second = static_cast<std::uint16_t>(arguments.size());
     if (isStringType(node.type)) node.buffer = addBuffer();
-    node.call = static_cast<std::uint16_t>(plan_.scratch.entries.size());
+    node.call = plan_.scratch.addCall();
     node.report = reader_.report();
     plan_.arguments.insert(plan_.arguments.end(), arguments.begin(), arguments.end());
-    plan_.scratch.entries.emplace_back();
-    plan_.scratch.values.emplace_back();
     if (routine.parameterCount != 0) expect(TokenCode::RightParen);
     return add(node);
   }

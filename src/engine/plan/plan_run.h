@@ -70,6 +70,7 @@ class PlanRun {
       case NodeKind::Subtract: return arithmetic(node, [](Real a, Real b) { return a - b; });
       case NodeKind::Multiply: return arithmetic(node, [](Real a, Real b) { return a * b; });
       case NodeKind::RoutineCall: return numberInSlot(callRoutine(node), node.type);
+      case NodeKind::NativeCall: return numberInSlot(callNative(node), node.type);
       default: return otherNumber(index);
     }
   }
@@ -132,7 +133,7 @@ class PlanRun {
       std::string& joined = scratch_->buffers[node.buffer];
       joined.clear();
       for (std::uint16_t part = 0; part < node.second && !offPlan_; ++part) {
-        joined.append(text(plan_.links[node.first + part]));
+        joined.append(textNow(plan_.links[node.first + part]));
       }
       return joined;
     }
@@ -174,9 +175,13 @@ class PlanRun {
       case NodeKind::CompareTexts: {
         // The left string stays valid while the right one is computed: the two use
         // different buffers, and no native function changes a string variable.
-        const std::string_view left = text(node.first);
+        // A literal or a variable on the right calls nothing that could write the left
+        // one's result slot.
+        const NodeKind rightKind = plan_.nodes[node.second].kind;
+        const bool rightCallsNothing = rightKind == NodeKind::Text || rightKind == NodeKind::TextVariable;
+        const std::string_view left = rightCallsNothing ? textNow(node.first) : text(node.first);
         const TokenCode operation = comparisonOperator(node, message::operatorExpected);
-        const std::string_view right = text(node.second);
+        const std::string_view right = textNow(node.second);
         // Characters, the common case, compare as the unsigned bytes they are.
         if (left.size() == 1 && right.size() == 1) {
           return compareValues(static_cast<unsigned char>(left[0]), operation, static_cast<unsigned char>(right[0]));
@@ -190,12 +195,28 @@ class PlanRun {
     }
   }
 
-  // A STRING stored: a native function's STRING result goes straight from its slot,
-  // which nothing else writes before the store.
+  // A string that is used before anything else is computed: a function's STRING result
+  // is read in its slot, which no other call writes before then.
+  std::string_view textNow(std::uint16_t index) {
+    const PlanNode& node = plan_.nodes[index];
+    if (node.type != ValueType::String) return text(index);
+    if (node.kind == NodeKind::NativeCall) return callNative(node).string.view();
+    if (node.kind == NodeKind::RoutineCall) return routineText(node);
+    return text(index);
+  }
+  // Apart, so that the store of a routine's arguments does not hold the call machinery
+  // once more.
+  [[gnu::noinline]] std::string_view routineText(const PlanNode& node) { return callRoutine(node).string.view(); }
+
+  // A STRING stored: a function's STRING result goes straight from its slot.
   void storeString(StringValue& target, std::uint16_t index) {
     const PlanNode& node = plan_.nodes[index];
     if (node.kind == NodeKind::NativeCall && node.type == ValueType::String) {
       target.assign(callNative(node).string.view());
+      return;
+    }
+    if (node.kind == NodeKind::RoutineCall && node.type == ValueType::String) {
+      target.assign(routineText(node));
       return;
     }
     target.assign(text(index));
@@ -408,18 +429,17 @@ class PlanRun {
   // and calls the function; its failure is reported behind its last argument.
   ResultSlots& callNative(const PlanNode& node) {
     if (node.kind == NodeKind::SystemCall) return callSystem(node);
-    ArgumentEntries& entries = scratch_->entries[node.call];
-    std::array<ArgumentValue, 3>& values = scratch_->values[node.call];
+    PlannedCallRoom& room = *scratch_->calls[node.call];
+    if (!room.givenStored) storeGiven(node, room);
+    ArgumentEntries& entries = room.entries;
     for (std::uint16_t index = 0; index < node.second; ++index) {
       const PlanArgument& argument = plan_.arguments[node.first + index];
-      // A STRING variable is read in place unless a routine this plan calls could
-      // change it before the function runs.
-      if (argument.byReference || (argument.inPlace && !plan_.hasCalls)) {
+      if (argument.inPlace) {
         entries[index] = variableOf(argument.variable).storage;
         continue;
       }
-      entries[index] = values[index].roomFor(argument.type);
-      store(argument.type, argument.node, entries[index], argument.charReport, message::charValueExpected);
+      if (argument.given) continue;
+      store(argument.type, argument.node, room.values[index].room(), argument.charReport, message::charValueExpected);
       if (offPlan_) {
         readRemainingArguments(*node.routine, index + 1u);
         break;
@@ -435,6 +455,23 @@ class PlanRun {
     if (!nativeCall.succeeded()) fail(node.report, message::functionExecutionFailed);
     if (offPlan_ && node.second != 0) interpreter_.expectToken(TokenCode::RightParen, ")");
     return results;
+  }
+
+  // Stores the literal arguments of a native call into their rooms by the store rule,
+  // where they stay: storing a literal neither fails nor changes anything.
+  [[gnu::noinline, gnu::cold]] void storeGiven(const PlanNode& node, PlannedCallRoom& room) {
+    for (std::uint16_t index = 0; index < node.second; ++index) {
+      const PlanArgument& argument = plan_.arguments[node.first + index];
+      if (!argument.given) continue;
+      void* const storage = room.values[index].room();
+      const PlanNode& literal = plan_.nodes[argument.node];
+      if (argument.type == ValueType::String) {
+        static_cast<StringValue*>(storage)->assign(literal.text);
+      } else if (!storedWhole(argument.type, argument.node, storage)) {
+        storeNumber(argument.type, storage, literal.number);
+      }
+    }
+    room.givenStored = true;
   }
 
   // A system procedure: its amount or file name computed, then the procedure on its

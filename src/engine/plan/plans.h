@@ -131,8 +131,11 @@ struct PlanArgument {
   bool byReference = false;      // the argument is a variable's own storage
   std::uint16_t node = 0;        // by value: the node that computes it
   VariableUse variable;          // by reference, or a STRING variable read in place: the variable
-  bool inPlace = false;          // a STRING variable, handed over as it is where no routine of the
-                                 // command file runs first (natives only read their STRING values)
+  bool inPlace = false;          // handed over as the variable's own storage: by reference, or a
+                                 // STRING variable where no routine of the command file runs in a
+                                 // later argument (natives only read their STRING values)
+  bool given = false;            // a literal of a number or a STRING, stored into its room once:
+                                 // natives only read their by-value arguments
   ReportPosition charReport;     // a CHAR argument that is not one character
 };
 
@@ -168,19 +171,38 @@ struct PlanWord {
   ValueType type{};      // its type
 };
 
+// The argument block of one planned native call. Its by-value arguments are stored
+// straight into their rooms, to which their entries point from the start; only the
+// entries of variables handed over as they are change from call to call.
+struct PlannedCallRoom {
+  static constexpr int capacity = 3;
+  PlannedCallRoom() {
+    for (int index = 0; index < capacity; ++index) entries[index] = values[index].room();
+  }
+  PlannedCallRoom(const PlannedCallRoom&) = delete;
+  PlannedCallRoom& operator=(const PlannedCallRoom&) = delete;
+
+  ArgumentEntries entries{};                   // storage of each argument
+  std::array<ArgumentValue, capacity> values;  // room for by-value arguments
+  bool givenStored = false;                    // the literal arguments are in their rooms
+};
+
 // The room a run of a plan builds its strings and native arguments in.
 struct PlanScratch {
-  std::vector<std::string> buffers;                 // strings built by nodes, by node
-  std::vector<ArgumentEntries> entries;             // argument entries, by native call
-  std::deque<std::array<ArgumentValue, 3>> values;  // by-value arguments, by native call
+  std::vector<std::string> buffers;                       // strings built by nodes, by node
+  std::vector<std::unique_ptr<PlannedCallRoom>> calls;  // argument blocks, by native call; they never move
 
-  bool empty() const { return buffers.empty() && entries.empty(); }
+  bool empty() const { return buffers.empty() && calls.empty(); }
+  // A new argument block, and its number.
+  std::uint16_t addCall() {
+    calls.push_back(std::make_unique<PlannedCallRoom>());
+    return static_cast<std::uint16_t>(calls.size() - 1);
+  }
   // Room of the same shape, for a run while another run of the plan is in progress.
   PlanScratch sameShape() const {
     PlanScratch room;
     room.buffers.resize(buffers.size());
-    room.entries.resize(entries.size());
-    room.values.resize(values.size());
+    for (std::size_t index = 0; index < calls.size(); ++index) room.addCall();
     return room;
   }
 };
@@ -224,7 +246,9 @@ struct SwitchArm {
   const Token* opener = nullptr;  // that colon or ELSE
 };
 
-struct Plan {
+// Aligned to a cache line, so that where a plan's fields fall on the lines its runs read
+// does not change with the size of the fields before them.
+struct alignas(64) Plan {
   PlanKind kind{};                       // the reader it stands for
   Plan* next = nullptr;                  // another plan beginning at the same token
   std::vector<PlanNode> nodes;           // the tree; the root is the last node

@@ -102,7 +102,7 @@ void Interpreter::callNative(Symbol& name, const RoutineRecord& routine) {
     if (parameters[static_cast<std::size_t>(index)].byReference) {
       block.entries[index] = readReferenceArgument(type);
     } else {
-      void* storage = type == ValueType::PChar ? &active.makePChar(index) : block.values[index].roomFor(type);
+      void* storage = type == ValueType::PChar ? &active.makePChar(index) : block.values[index].room();
       readAndStore(type, storage, {message::charValueExpected});
       block.entries[index] = storage;
     }
