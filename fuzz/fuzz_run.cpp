@@ -306,8 +306,13 @@ struct BothWays {
   InputOutcome read;     // by reading alone
 };
 
-BothWays runBothWays(const std::uint8_t* data, std::size_t size) {
-  return {runInputIn(EngineMode::Planned, data, size), runInputIn(EngineMode::ReadingOnly, data, size)};
+// The two runs of an input; `readingFirst` turns their order round.
+BothWays runBothWays(const std::uint8_t* data, std::size_t size, bool readingFirst) {
+  BothWays both;
+  if (readingFirst) both.read = runInputIn(EngineMode::ReadingOnly, data, size);
+  both.planned = runInputIn(EngineMode::Planned, data, size);
+  if (!readingFirst) both.read = runInputIn(EngineMode::ReadingOnly, data, size);
+  return both;
 }
 
 }  // namespace
@@ -344,9 +349,12 @@ InputOutcome runInputIn(EngineMode mode, const std::uint8_t* data, std::size_t s
 }
 
 WaysCompared compareWays(const std::uint8_t* data, std::size_t size) {
-  const BothWays first = runBothWays(data, size);
+  const BothWays first = runBothWays(data, size, false);
   if (first.planned == first.read) return {};
-  const BothWays second = runBothWays(data, size);
+  // The second pair runs in the other order, so that what a run leaves for the next one
+  // (the disk's free space that CURRENTDISKFREE tells, less by a block) is not taken for a
+  // difference of the two ways.
+  const BothWays second = runBothWays(data, size, true);
   if (second.planned == second.read) return {};
   if (first.planned != second.planned || first.read != second.read) return {WaysCompared::Verdict::Unsteady, {}};
   return {WaysCompared::Verdict::Different, differences(first.planned, first.read)};
