@@ -184,6 +184,7 @@ class ScriptText {
   std::vector<Line> lines_;                               // line n at index n - 1
   std::map<std::pair<std::int32_t, std::uint16_t>, std::unique_ptr<TokenRun>> outside_;  // runs outside the file
   std::deque<std::string> texts_;                         // token texts not found in a line
+  std::vector<Token> gathered_;                           // the tokens of the run being made
   SourceMap places_;                                      // where the lines came from; empty: from the file
 };
 
