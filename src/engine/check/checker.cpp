@@ -325,6 +325,7 @@ CommandFileCheck checkCommandText(std::string_view contents, const std::string& 
   SymbolTable symbols;
   ScriptText script(symbols);
   std::size_t offset = 0;
+  script.reserveLinesOf(contents);
   for (std::string_view line; takeLine(contents, offset, line);) script.addLine(line);
   script.setPlaces(std::move(places));
   NativeRoutines unnamed;
