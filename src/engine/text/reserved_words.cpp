@@ -82,6 +82,7 @@ TokenCode reservedWordCode(std::string_view word) {
 }
 
 void Interpreter::registerReservedWords() {
+  words_.reserveLater(std::size(reservedWordList));
   for (const ReservedWord& reserved : reservedWordList) {
     words_.current().word.assign(reserved.word);
     words_.current().tokenCode = static_cast<std::int16_t>(reserved.code);
