@@ -309,7 +309,10 @@ class PlanRun {
   }
 
   // The value of an operand: a literal or a variable at once, anything else computed.
-  Real operand(std::uint16_t index) {
+  // Always inlined where operands are read (arithmetic, comparisons): a literal or a
+  // variable is then read without a call, which the turns of a counting loop depend on;
+  // the compiler stops inlining it by itself once the callers have grown.
+  [[gnu::always_inline]] Real operand(std::uint16_t index) {
     const PlanNode& node = plan_.nodes[index];
     switch (node.kind) {
       case NodeKind::Number: return node.number;
