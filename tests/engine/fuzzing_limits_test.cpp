@@ -79,7 +79,8 @@ TEST(StackBudget, EndsEveryDeepNestingWithCallStackOverflow) {
 
 // The budget counts the statements a plan runs as reading counts them, so that a run the
 // budget ends stops at the same statement either way: IF blocks with and without ELSE,
-// empty branches, loop bodies, routine bodies and RETURN inside a branch.
+// empty branches, IF blocks nested in both branches, loop bodies, routine bodies and
+// RETURN inside a branch.
 TEST(StatementBudget, CountsWithPlansAsByReading) {
   const char* const scripts[] = {
       "PROCEDURE spin\n  VAR n : LONGINT; i : LONGINT; ENDVAR\n  FOR i := 1 TO 20\n"
@@ -89,6 +90,9 @@ TEST(StatementBudget, CountsWithPlansAsByReading) {
       "PROCEDURE spin\n  VAR n : LONGINT; i : INTEGER = -5; ENDVAR\n  WHILE (i < 5)\n"
       "    n := n + sign(i)\n    i := i + 1\n  WEND\nENDPROC\n",
       "PROCEDURE spin\n  VAR i : LONGINT; ENDVAR\n  FOR i := 1 TO 7\n  ENDFOR\nENDPROC\n",
+      "PROCEDURE spin\n  VAR n : LONGINT; i : LONGINT; ENDVAR\n  WHILE (i < 30)\n    IF (i % 2 = 0) THEN\n"
+      "      IF (i % 3 = 0) THEN n := n + 1 ENDIF\n    ELSE\n      IF (i % 5 = 0) ELSE n := n - 1 ENDIF\n"
+      "    ENDIF\n    i := i + 1\n  WEND\nENDPROC\n",
   };
   for (const char* text : scripts) {
     std::uint64_t counted[2] = {};
