@@ -149,6 +149,18 @@ class PlanRun {
     return buffer;
   }
 
+  // A condition: a comparison of two whole nodes, the most common one, computed where it
+  // is asked for; any other condition, or one not exact as whole numbers, by truth().
+  [[gnu::always_inline]] bool condition(std::uint16_t index) {
+    const PlanNode& node = nodes_[index];
+    if (node.kind == NodeKind::CompareWholes && !offPlan_) {
+      const std::int64_t left = wholeHere(node.first);
+      const std::int64_t right = wholeOperand(node.second);
+      if (left != notWhole && right != notWhole) return compareValues(left, node.operation, right);
+    }
+    return truth(index);
+  }
+
   bool truth(std::uint16_t index) {
     const PlanNode& node = nodes_[index];
     switch (node.kind) {

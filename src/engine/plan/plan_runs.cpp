@@ -6,6 +6,7 @@
 
 #include "engine/messages.h"
 #include "engine/plan/plan_run.h"
+#include "engine/plan/whole_turns.h"
 
 namespace tarnwell {
 
@@ -35,7 +36,7 @@ std::string_view PlanBook::runText(Interpreter& interpreter, Plan& plan) {
 
 bool PlanBook::runCondition(Interpreter& interpreter, Plan& plan) {
   PlanRun run(interpreter, plan);
-  const bool value = run.truth(rootOf(plan));
+  const bool value = run.condition(rootOf(plan));
   finish(interpreter, plan, run);
   return value;
 }
@@ -265,13 +266,14 @@ void layOut(const std::vector<Plan*>& steps, std::vector<StepOperation>& code) {
   }
 }
 
-// A loop body's steps as runStepList runs them, from their operations.
-bool runLaidOut(Interpreter& interpreter, const std::vector<StepOperation>& code) {
+// A loop body's steps as runStepList runs them, from their operations, beginning with
+// operation `from`.
+bool runLaidOut(Interpreter& interpreter, const std::vector<StepOperation>& code, std::size_t from = 0) {
   const std::int16_t level = interpreter.scopeLevel();
   const bool counted = interpreter.statementsCounted();
   const StepOperation* const first = code.data();
   const StepOperation* const end = first + code.size();
-  for (const StepOperation* operation = first; operation != end;) {
+  for (const StepOperation* operation = first + from; operation != end;) {
     switch (operation->kind) {
       case Operation::Assign:
         if (counted) interpreter.countStatement();
@@ -281,7 +283,7 @@ bool runLaidOut(Interpreter& interpreter, const std::vector<StepOperation>& code
       case Operation::Test: {
         if (counted) interpreter.countStatement();
         PlanRun run(interpreter, *operation->plan);
-        operation = run.truth(rootOf(*operation->plan)) ? operation + 1 : first + operation->target;
+        operation = run.condition(rootOf(*operation->plan)) ? operation + 1 : first + operation->target;
         break;
       }
       case Operation::Count:
@@ -310,6 +312,44 @@ bool PlanBook::runBranch(Interpreter& interpreter, const Plan& block, const std:
   return runBranchSteps(interpreter, block, steps);
 }
 
+namespace {
+
+// The plan of the condition without calls at the start of the WHILE loop `key`; null
+// when there is none.
+Plan* conditionOfLoop(Interpreter& interpreter, std::int16_t key) {
+  const ActiveLoop* entry = interpreter.loops().find(key);
+  if (entry == nullptr) return nullptr;
+  Plan* condition = interpreter.plans().kept(interpreter, PlanKind::Condition, entry->start);
+  return condition != nullptr && !condition->hasCalls ? condition : nullptr;
+}
+
+// The compiled turns of a loop with `condition` (null but for a WHILE), compiled the
+// first time they are asked for; null where they cannot be. Only a run whose statements
+// are not counted asks for them.
+const CompiledTurns* turnsOf(const Plan& loop, const Plan* condition) {
+  if (loop.turnsRefused) return nullptr;
+  if (loop.turns == nullptr || loop.turns->condition() != condition) {
+    loop.turns = CompiledTurns::compile(loop.laidOut, condition);
+    if (loop.turns == nullptr) loop.turnsRefused = true;
+  }
+  return loop.turns.get();
+}
+
+// Runs the compiled turns of a loop, if it has them: the operation of its laid-out
+// steps at which the plans go on (0 without them). Turns that met a value not exact as
+// a whole number are not run again: the plans have computed it as REAL.
+std::size_t runCompiledTurns(const Plan& loop, const CompiledTurns*& turns) {
+  if (turns == nullptr) return 0;
+  const std::size_t from = turns->run();
+  if (from < loop.laidOut.size()) {
+    loop.turnsRefused = true;
+    turns = nullptr;
+  }
+  return from;
+}
+
+}  // namespace
+
 TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
   if (block.kind == PlanKind::IfBlock) {
     runIfBlock(interpreter, block, Finish::Yes);
@@ -327,26 +367,27 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
   const std::int16_t key = interpreter.loopCounter();
   // The statement list has counted the end word the first time; each later turn counts it
   // as the list would.
+  // The turns as whole-number code, where they can be, once the loop's first turn has
+  // begun (a WHILE's condition is then known), as runTurnsOf runs them.
+  const bool counted = interpreter.statementsCounted();
+  const CompiledTurns* turns = nullptr;
+  bool turnsSought = false;
   for (;;) {
     interpreter.finishPlan(block);
     isFor ? interpreter.runEndFor() : interpreter.runWhileEnd();
     if (interpreter.loopCounter() != key) return endWord;
     if (!isFor && !interpreter.standsAt(block.bodyStart)) return endWord;
-    if (!runLaidOut(interpreter, block.laidOut)) return endWord;
+    if (!turnsSought && !counted) {
+      turnsSought = true;
+      turns = turnsOf(block, isFor ? nullptr : conditionOfLoop(interpreter, key));
+    }
+    const std::size_t from = runCompiledTurns(block, turns);
+    if (!runLaidOut(interpreter, block.laidOut, from)) return endWord;
     interpreter.countStatement();
   }
 }
 
 namespace {
-
-// The plan of the condition without calls at the start of the WHILE loop `key`; null
-// when there is none.
-Plan* conditionOfLoop(Interpreter& interpreter, std::int16_t key) {
-  const ActiveLoop* entry = interpreter.loops().find(key);
-  if (entry == nullptr) return nullptr;
-  Plan* condition = interpreter.plans().kept(interpreter, PlanKind::Condition, entry->start);
-  return condition != nullptr && !condition->hasCalls ? condition : nullptr;
-}
 
 // The turns of a Loop plan whose end word is `endWord`.
 template <TokenCode endWord>
@@ -357,8 +398,15 @@ bool runTurnsOf(Interpreter& interpreter, const Plan& loop) {
   // reading would find that plan at every later end word too.
   Plan* condition = nullptr;
   bool conditionSought = false;
+  // The turns as whole-number code, where they can be (a WHILE's once its condition is
+  // known): it runs the turns up to the last one, or up to a statement whose value is
+  // not exact, and the steps go on from there.
+  const bool counted = interpreter.statementsCounted();
+  const CompiledTurns* turns = nullptr;
+  if (endWord != TokenCode::WhileEnd && !counted) turns = turnsOf(loop, nullptr);
   for (;;) {
-    if (!runLaidOut(interpreter, loop.laidOut)) return false;
+    const std::size_t from = runCompiledTurns(loop, turns);
+    if (!runLaidOut(interpreter, loop.laidOut, from)) return false;
     // The end word, read as a statement of the list.
     interpreter.countStatement();
     interpreter.passTo(loop.loop.afterEnd, *loop.loop.end, endWord);
@@ -369,6 +417,7 @@ bool runTurnsOf(Interpreter& interpreter, const Plan& loop) {
       if (!conditionSought && interpreter.loopCounter() == key) {
         conditionSought = true;
         condition = conditionOfLoop(interpreter, key);
+        if (!counted) turns = turnsOf(loop, condition);
       }
     } else {
       interpreter.runUntil();
