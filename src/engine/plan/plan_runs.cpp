@@ -6,7 +6,7 @@
 
 #include "engine/messages.h"
 #include "engine/plan/plan_run.h"
-#include "engine/plan/whole_turns.h"
+#include "engine/plan/compiled_turns.h"
 
 namespace tarnwell {
 
@@ -324,8 +324,7 @@ Plan* conditionOfLoop(Interpreter& interpreter, std::int16_t key) {
 }
 
 // The compiled turns of a loop with `condition` (null but for a WHILE), compiled the
-// first time they are asked for; null where they cannot be. Only a run whose statements
-// are not counted asks for them.
+// first time they are asked for; null where they cannot be.
 const CompiledTurns* turnsOf(const Plan& loop, const Plan* condition) {
   if (loop.turnsRefused) return nullptr;
   if (loop.turns == nullptr || loop.turns->condition() != condition) {
@@ -338,9 +337,9 @@ const CompiledTurns* turnsOf(const Plan& loop, const Plan* condition) {
 // Runs the compiled turns of a loop, if it has them: the operation of its laid-out
 // steps at which the plans go on (0 without them). Turns that met a value not exact as
 // a whole number are not run again: the plans have computed it as REAL.
-std::size_t runCompiledTurns(const Plan& loop, const CompiledTurns*& turns) {
+std::size_t runCompiledTurns(Interpreter& interpreter, const Plan& loop, const CompiledTurns*& turns) {
   if (turns == nullptr) return 0;
-  const std::size_t from = turns->run();
+  const std::size_t from = turns->run(interpreter.countedBudget());
   if (from < loop.laidOut.size()) {
     loop.turnsRefused = true;
     turns = nullptr;
@@ -367,9 +366,8 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
   const std::int16_t key = interpreter.loopCounter();
   // The statement list has counted the end word the first time; each later turn counts it
   // as the list would.
-  // The turns as whole-number code, where they can be, once the loop's first turn has
-  // begun (a WHILE's condition is then known), as runTurnsOf runs them.
-  const bool counted = interpreter.statementsCounted();
+  // The turns as compiled code, where they can be, once the loop's first turn has begun
+  // (a WHILE's condition is then known), as runTurnsOf runs them.
   const CompiledTurns* turns = nullptr;
   bool turnsSought = false;
   for (;;) {
@@ -377,11 +375,11 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
     isFor ? interpreter.runEndFor() : interpreter.runWhileEnd();
     if (interpreter.loopCounter() != key) return endWord;
     if (!isFor && !interpreter.standsAt(block.bodyStart)) return endWord;
-    if (!turnsSought && !counted) {
+    if (!turnsSought) {
       turnsSought = true;
       turns = turnsOf(block, isFor ? nullptr : conditionOfLoop(interpreter, key));
     }
-    const std::size_t from = runCompiledTurns(block, turns);
+    const std::size_t from = runCompiledTurns(interpreter, block, turns);
     if (!runLaidOut(interpreter, block.laidOut, from)) return endWord;
     interpreter.countStatement();
   }
@@ -401,11 +399,10 @@ bool runTurnsOf(Interpreter& interpreter, const Plan& loop) {
   // The turns as whole-number code, where they can be (a WHILE's once its condition is
   // known): it runs the turns up to the last one, or up to a statement whose value is
   // not exact, and the steps go on from there.
-  const bool counted = interpreter.statementsCounted();
   const CompiledTurns* turns = nullptr;
-  if (endWord != TokenCode::WhileEnd && !counted) turns = turnsOf(loop, nullptr);
+  if (endWord != TokenCode::WhileEnd) turns = turnsOf(loop, nullptr);
   for (;;) {
-    const std::size_t from = runCompiledTurns(loop, turns);
+    const std::size_t from = runCompiledTurns(interpreter, loop, turns);
     if (!runLaidOut(interpreter, loop.laidOut, from)) return false;
     // The end word, read as a statement of the list.
     interpreter.countStatement();
@@ -417,7 +414,7 @@ bool runTurnsOf(Interpreter& interpreter, const Plan& loop) {
       if (!conditionSought && interpreter.loopCounter() == key) {
         conditionSought = true;
         condition = conditionOfLoop(interpreter, key);
-        if (!counted) turns = turnsOf(loop, condition);
+        turns = turnsOf(loop, condition);
       }
     } else {
       interpreter.runUntil();

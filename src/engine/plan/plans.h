@@ -276,7 +276,7 @@ struct alignas(64) Plan {
   Plan* head = nullptr;                  // IfBlock: the plan of its head; SwitchBlock: of its selector
   std::vector<Plan*> steps;              // IfBlock: the first branch; loop bodies: the body
   std::vector<StepOperation> laidOut;    // Loop, ForBody, WhileBody: `steps` laid out in a line
-  // Loop: its turns compiled to whole-number code (whole_turns.h), once they have run; a
+  // Loop: its turns compiled to whole-number code (compiled_turns.h), once they have run; a
   // cache, made and refused while the plan is in use.
   mutable std::shared_ptr<const CompiledTurns> turns;
   mutable bool turnsRefused = false;     // Loop: its turns cannot be compiled, or were not exact
