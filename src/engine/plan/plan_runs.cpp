@@ -334,12 +334,24 @@ const CompiledTurns* turnsOf(const Plan& loop, const Plan* condition) {
   return loop.turns.get();
 }
 
+// How the end word of the FOR loop `key` counts, where it counts in whole numbers
+// (iterateWhole): into `counting`, which it gives; else null.
+const WholeCounting* wholeCountingOf(Interpreter& interpreter, std::int16_t key, WholeCounting& counting) {
+  const ActiveLoop* loop = interpreter.loops().find(key);
+  if (loop == nullptr || loop->kind != TokenCode::For || loop->wholeStep == 0) return nullptr;
+  const Variable* control = loop->controlVariable;
+  if (control == nullptr || control->type == ValueType::Real) return nullptr;
+  counting = {control->storage, control->type, loop->wholeStep, loop->wholeLimit};
+  return &counting;
+}
+
 // Runs the compiled turns of a loop, if it has them: the operation of its laid-out
 // steps at which the plans go on (0 without them). Turns that met a value not exact as
 // a whole number are not run again: the plans have computed it as REAL.
-std::size_t runCompiledTurns(Interpreter& interpreter, const Plan& loop, const CompiledTurns*& turns) {
+std::size_t runCompiledTurns(Interpreter& interpreter, const Plan& loop, const CompiledTurns*& turns,
+                             const WholeCounting* counting = nullptr) {
   if (turns == nullptr) return 0;
-  const std::size_t from = turns->run(interpreter.countedBudget());
+  const std::size_t from = turns->run(interpreter.countedBudget(), counting);
   if (from < loop.laidOut.size()) {
     loop.turnsRefused = true;
     turns = nullptr;
@@ -370,6 +382,8 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
   // (a WHILE's condition is then known), as runTurnsOf runs them.
   const CompiledTurns* turns = nullptr;
   bool turnsSought = false;
+  WholeCounting countingRoom;
+  const WholeCounting* counting = nullptr;
   for (;;) {
     interpreter.finishPlan(block);
     isFor ? interpreter.runEndFor() : interpreter.runWhileEnd();
@@ -378,8 +392,9 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
     if (!turnsSought) {
       turnsSought = true;
       turns = turnsOf(block, isFor ? nullptr : conditionOfLoop(interpreter, key));
+      if (isFor && turns != nullptr) counting = wholeCountingOf(interpreter, key, countingRoom);
     }
-    const std::size_t from = runCompiledTurns(interpreter, block, turns);
+    const std::size_t from = runCompiledTurns(interpreter, block, turns, counting);
     if (!runLaidOut(interpreter, block.laidOut, from)) return endWord;
     interpreter.countStatement();
   }
@@ -401,8 +416,11 @@ bool runTurnsOf(Interpreter& interpreter, const Plan& loop) {
   // not exact, and the steps go on from there.
   const CompiledTurns* turns = nullptr;
   if (endWord != TokenCode::WhileEnd) turns = turnsOf(loop, nullptr);
+  WholeCounting countingRoom;
+  const WholeCounting* counting = nullptr;
+  if (endWord == TokenCode::EndFor && turns != nullptr) counting = wholeCountingOf(interpreter, key, countingRoom);
   for (;;) {
-    const std::size_t from = runCompiledTurns(interpreter, loop, turns);
+    const std::size_t from = runCompiledTurns(interpreter, loop, turns, counting);
     if (!runLaidOut(interpreter, loop.laidOut, from)) return false;
     // The end word, read as a statement of the list.
     interpreter.countStatement();
