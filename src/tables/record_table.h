@@ -91,6 +91,8 @@ class RecordTable {
   // Makes room for `count` more inserts through the pending list, so that filling a table
   // with them allocates once rather than at every doubling.
   void reserveLater(std::size_t count) { reserveFor(pending_, count); }
+  // The inserts waiting in the pending list.
+  std::size_t pendingCount() const { return pending_.size(); }
 
   // Removes every record; the cursor and recordCount stay as they were.
   void clear();
