@@ -74,6 +74,14 @@ TEST(Checker, FindsEveryProblemThatEveryRunReachingItMeets) {
       {"PROCEDURE beforeFilePass\n  GLOBAL a, b : INTEGER ENDVAR\n  VAR c : ARRAY ENDVAR\n  VAR d : DOUBLE ENDVAR\n"
        "  GLOBAL x : INTEGER ENDVAR\n  IF (x > 0) GLOBAL x : REAL ENDVAR ENDIF\nENDPROC\nPROCEDURE processFile\nENDPROC\n",
        {"2:12: : Expected!", "3:16: EndVar Expected", "4:17: Unknown Type", "6:22: X Already defined"}},
+      // "name : type" declares only in a declaration block or a routine header; a name
+      // behind an initial value is the block's next one. Elsewhere it declares nothing.
+      {"PROCEDURE beforeFilePass\n  GLOBAL n : LONGINT; c : INTEGER = 1 b : BOOLEAN; d : INTEGER = r : BOOLEAN ENDVAR\n"
+       "ENDPROC\nPROCEDURE processFile\n  n := a : STRING\n  inc(i)\n  rewrite(f : BYTE)\n  FOR h : STRING\n  ENDFOR\n"
+       "  IF (e : TEXT) ENDIF\n  WRITELN(i : BOOLEAN)\n  WRITELN(b : 1)\n  r := TRUE\nENDPROC\n",
+       {"2:67: Type Mismatch - R", "5:9: Type Mismatch - A", "6:8: Variable Expected", "7:12: File Variable Expected",
+        "8:6: Variable Expected", "10:8: Expecting a boolean expression", "11:12: ) Expected!",
+        "12:11: String/Numeric Expression expected", "13:4: Illegal Statement at line 13, offset 4"}},
       // IF, loops and SWITCH without their end words, and end words without their loops.
       {"PROCEDURE beforeFilePass\n  WHILE (FALSE)\n    WRITELN('never')\nENDPROC\n"
        "PROCEDURE processFile\n  CONTINUE\n  REPEAT ENDFOR\n  IF (1 > 0) WRITELN(1 : 0)\n",

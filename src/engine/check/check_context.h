@@ -59,10 +59,13 @@ struct CheckUnsure {};
 struct CheckedRoutine {
   // Whether the header of a routine of the command file has been read.
   enum class Header { Unread, Read, Refused };
-  // One parameter: its type, and whether the argument must be a variable (natives).
+  // One parameter: its type, whether the argument must be a variable (natives), and
+  // where the header names it (command file).
   struct Parameter {
     ValueType type{};
     bool byReference = false;
+    const Token* name = nullptr;  // the word of its name; null for a name that is no word
+    ReadPlace behindName;         // the place behind that word
   };
 
   Symbol* name = nullptr;                      // the name, as PRC keeps it
