@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/text/command_file_lines.h"
-#include "engine/text/reserved_words.h"
 #include "engine/messages.h"
 #include "engine/text/words.h"
 #include "host/host_run.h"
@@ -102,17 +101,8 @@ bool dependsOnDeclarationOrder(const CheckedRun& run, const ScriptDiagnostic& er
 // ways through a routine that run off it reach with different blocks open, the check
 // tells one of their errors where the values choose the way of another
 // (check-end-of-file-error.twl).
-// A reserved word where an assignment's value should stand ("n := FOR") is
-// `Type Mismatch - FOR` for the run; the check passes over it to the word's statement
-// (check-reserved-word-as-value.twl).
-bool isReservedWordAsValue(const ScriptDiagnostic& error) {
-  const std::string_view named = error.message;
-  return named.starts_with(message::typeMismatchBeforeToken) &&
-         reservedWordCode(upperCase(named.substr(message::typeMismatchBeforeToken.size()))) != TokenCode::UnknownIdentifier;
-}
-
 bool isKnownFault(const CheckedRun& run, const ScriptDiagnostic& error) {
-  return isEndOfFile(run.text, error.line, error.column) || isReservedWordAsValue(error);
+  return isEndOfFile(run.text, error.line, error.column);
 }
 
 std::string shown(const ScriptDiagnostic& diagnostic) {

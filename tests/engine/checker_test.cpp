@@ -82,6 +82,11 @@ TEST(Checker, FindsEveryProblemThatEveryRunReachingItMeets) {
        {"2:67: Type Mismatch - R", "5:9: Type Mismatch - A", "6:8: Variable Expected", "7:12: File Variable Expected",
         "8:6: Variable Expected", "10:8: Expecting a boolean expression", "11:12: ) Expected!",
         "12:11: String/Numeric Expression expected", "13:4: Illegal Statement at line 13, offset 4"}},
+      // A name that declarations give several numeric types is read as a number: the
+      // reserved word where its value should stand is the assignment's problem.
+      {"PROCEDURE beforeFilePass\n  VAR n : INTEGER ENDVAR\n  n := FOR x\nENDPROC\n"
+       "PROCEDURE afterFilePass\n  GLOBAL n : LONGINT ENDVAR\nENDPROC\n",
+       {"3:11: Type Mismatch - FOR"}},
       // IF, loops and SWITCH without their end words, and end words without their loops.
       {"PROCEDURE beforeFilePass\n  WHILE (FALSE)\n    WRITELN('never')\nENDPROC\n"
        "PROCEDURE processFile\n  CONTINUE\n  REPEAT ENDFOR\n  IF (1 > 0) WRITELN(1 : 0)\n",
@@ -127,6 +132,10 @@ TEST(Checker, LeavesAloneWhatOnlyARunCanTellAndCodeThatNeverRuns) {
       // A name that declarations give two types: nothing is judged where it stands.
       "PROCEDURE processFile\n  VAR v : REAL ENDVAR\n  v := 'text' v := 1\nENDPROC\n"
       "PROCEDURE afterFilePass\n  VAR v : STRING ENDVAR\n  v := 1\nENDPROC\n",
+      // Nor behind the word that follows such a statement, which the run may read as
+      // the statement's value and fail on with the message of its type.
+      "PROCEDURE processFile\n  VAR v : REAL ENDVAR\n  v := ENDFOR\nENDPROC\n"
+      "PROCEDURE afterFilePass\n  VAR v : STRING ENDVAR\nENDPROC\n",
       // Nothing runs behind STOP, nor any hook behind a hook that always stops.
       "PROCEDURE beforeFilePass\n  STOP\n  junk\nENDPROC\nPROCEDURE processFile\n  junk\nENDPROC\n",
       // The last routine may lack its end word; a remark that spans lines holds anything.

@@ -87,7 +87,8 @@ struct WordMeaning {
   enum class Kind { Reserved, Routine, Variable, Unknown };
   Kind kind = Kind::Unknown;
   CheckedRoutine* routine = nullptr;  // Routine
-  ValueType type{};                   // Variable
+  ValueType type{};                   // Variable: its type, one of them when not `exact`
+  bool exact = true;                  // Variable: false when declarations give it several numeric types
 };
 
 // What the whole check knows and finds.
@@ -109,7 +110,7 @@ class CheckContext {
   // Notes that a declaration of the file names `name` with `type`.
   void noteDeclaration(const Symbol& name, ValueType type);
   // What the word of `token` names; throws CheckUnsure for a word declared with several
-  // types.
+  // types, unless they are all numeric (every reader of a number reads the same then).
   WordMeaning meaningOf(const Token& token);
   // Reads the header of a routine of the command file, once. False when the run refuses
   // it; the problem is noted once `noteProblem` is set (code that runs reached it).
@@ -301,6 +302,7 @@ class RoutineChecker {
   CheckFlow flow_;             // what holds there
   bool damaged_ = false;       // a problem found earlier leaves the structure in doubt
   bool returns_ = false;       // some path that runs returns to the caller
+  ReadPlace inDoubt_;          // behind the first word of a statement behind one given up: nothing is reported there
   // The heads of the loops whose first test may skip their body, by the place behind
   // the end word the skip found (the line above the column).
   std::unordered_multimap<std::uint64_t, ReadPlace> loopExits_;

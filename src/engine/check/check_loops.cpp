@@ -112,7 +112,7 @@ std::optional<bool> RoutineChecker::checkForHead() {
     reader_.next();
     step = checkNumeric();
   }
-  if (!start || !limit || !step) return std::nullopt;
+  if (!start || !limit || !step || !control.exact) return std::nullopt;
   Variable::SmallValue held{};
   storeNumber(control.type, &held, *start);
   const Real value = readNumber(control.type, &held);

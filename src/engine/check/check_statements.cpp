@@ -22,7 +22,7 @@ bool isReadableType(ValueType type) {
 // A problem ends the run there; the check goes on as if it were mended, which would let
 // the routine return.
 void RoutineChecker::report(const CheckFailure& problem) {
-  if (!flow_.live) return;
+  if (!flow_.live || (problem.line == inDoubt_.line && problem.column == inDoubt_.column)) return;
   context_.noteProblem(problem);
   returns_ = true;
 }
@@ -33,6 +33,10 @@ void RoutineChecker::reportStructure(const CheckFailure& problem) {
 
 RoutineChecker::ListEnd RoutineChecker::checkStatements(TokenSet stop) {
   nest();
+  // Behind a statement given up, the word that begins the next one may be where the run
+  // reads on in that statement (a value's reader takes any word for its operand), and
+  // fails behind that word with the message of the type the check did not know.
+  bool behindUnsure = false;
   for (;;) {
     if (!flow_.live && !canBecomeLive()) return ListEnd::Over;
     noteLoopExitsReached();
@@ -43,6 +47,8 @@ RoutineChecker::ListEnd RoutineChecker::checkStatements(TokenSet stop) {
       if (first == nullptr) return ListEnd::EndOfFile;
       firstCode = reader_.lastCode();
       start = reader_.place();
+      inDoubt_ = behindUnsure ? start : ReadPlace{};
+      behindUnsure = false;
       // The routine's end word ends its activation, and with it every list running.
       if (firstCode == TokenCode::RoutineEnd) {
         returns_ = returns_ || flow_.live;
@@ -56,6 +62,7 @@ RoutineChecker::ListEnd RoutineChecker::checkStatements(TokenSet stop) {
     } catch (const CheckUnsure&) {
       noteCompoundGivenUp(firstCode);
       resynchronize();
+      behindUnsure = true;
     }
   }
 }

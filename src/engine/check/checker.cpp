@@ -314,8 +314,12 @@ WordMeaning CheckContext::meaningOf(const Token& token) {
   const auto declared = declaredTypes_.find(&symbol);
   if (declared == declaredTypes_.end()) return {WordMeaning::Kind::Unknown};
   const std::uint32_t types = declared->second;
-  if (!std::has_single_bit(types)) throw CheckUnsure{};
-  return {WordMeaning::Kind::Variable, nullptr, static_cast<ValueType>(std::countr_zero(types))};
+  const auto first = static_cast<ValueType>(std::countr_zero(types));
+  if (std::has_single_bit(types)) return {WordMeaning::Kind::Variable, nullptr, first};
+  for (std::uint32_t rest = types; rest != 0; rest &= rest - 1) {
+    if (!isNumericType(static_cast<ValueType>(std::countr_zero(rest)))) throw CheckUnsure{};
+  }
+  return {WordMeaning::Kind::Variable, nullptr, first, false};
 }
 
 bool CheckContext::prepareHeader(CheckedRoutine& routine, bool noteProblem) {
