@@ -97,6 +97,12 @@ TEST(Checker, FindsEveryProblemThatEveryRunReachingItMeets) {
       // The arm taken is followed by a skip to ENDSWITCH, which is missing.
       {"PROCEDURE processFile\n  SWITCH 2 CASE 1: ENDCASE CASE 2: WRITELN(2 : 0) ENDCASE\n  WRITELN(3 : 0)\n",
        {"3:17: EndSwitch Expected"}},
+      // An arm that may be taken goes on behind the ENDSWITCH its skip finds (here in the
+      // second arm), also where the arms tried after it meet no CASE.
+      {"PROCEDURE beforeFilePass\n  pick(1)\n  pick(3)\nENDPROC\nPROCEDURE pick(a : INTEGER)\n  SWITCH a OF\n"
+       "    CASE 1: WRITE(1 : 0) ENDCASE\n    CASE 2: ENDSWITCH WRITE(2 : 0) ENDCASE\n  junk\nENDPROC\n",
+       {"8:22: Illegal Statement at line 8, offset 22", "9:7: CASE Expected!", "9:7: Illegal Statement at line 9, offset 7",
+        "10:8: EndSwitch Expected"}},
       // Malformed tokens where the run reads them, also in code it passes over.
       {"PROCEDURE processFile\n  WRITELN('abc)\n  IF (FALSE) WRITELN(1.2.3) ENDIF\n  { never closed\nENDPROC\n",
        {"2:16: String is not terminated on line", "3:26: Improper place for \".\"", "5:8: Remark not closed before EOF"}},

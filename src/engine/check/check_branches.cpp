@@ -109,9 +109,28 @@ void RoutineChecker::checkIf() {
 
 // SWITCH selector [OF] {CASE label : statements ENDCASE} [ELSE statements ENDCASE] ENDSWITCH
 void RoutineChecker::checkSwitch() {
+  const ReadPlace start = reader_.place();
   Selector selector = checkSelector();
   const CheckFlow atHead = flow_;
   std::vector<PathEnd> ends;
+  try {
+    checkArms(selector, atHead, ends);
+  } catch (const CheckFailure& problem) {
+    // The path that tries the arms ends here; the paths through the arms taken before it
+    // go on behind the SWITCH, where the run goes on with them.
+    if (ends.empty()) throw;
+    report(problem);
+    noteDamage(problem, start);
+  } catch (const CheckUnsure&) {
+    if (ends.empty()) throw;
+  }
+  mergePaths(ends);
+}
+
+// The arms in turn: each whose label may equal the selector is taken on a path of its
+// own, which ends in `ends`; the arms are tried on up to the one that must be taken, or
+// the ENDSWITCH.
+void RoutineChecker::checkArms(const Selector& selector, const CheckFlow& atHead, std::vector<PathEnd>& ends) {
   for (;;) {
     const TokenCode next = reader_.peekCode();
     if (next == TokenCode::EndSwitch || next == TokenCode::EndCase) {
@@ -133,7 +152,6 @@ void RoutineChecker::checkSwitch() {
     flow_ = atHead;
     skipOver(reader_, {TokenCode::EndCase}, {TokenCode::Case}, {TokenCode::EndCase});
   }
-  mergePaths(ends);
 }
 
 // selector [OF]: numeric or a string. A selector that holds a problem or cannot be

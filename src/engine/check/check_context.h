@@ -241,6 +241,7 @@ class RoutineChecker {
 
   void checkIf();
   void checkSwitch();
+  void checkArms(const Selector& selector, const CheckFlow& atHead, std::vector<PathEnd>& ends);
   Selector checkSelector();
   std::optional<bool> checkLabel(const Selector& selector);
   void checkArm(std::vector<PathEnd>& ends);
