@@ -33,22 +33,6 @@ bool isLeftToTheRun(std::string_view message) {
   return message.ends_with(message::alreadyDefined);
 }
 
-// Whether `line` and `column` stand where a run that reads on past the last token stops:
-// behind them the lines of the file (as the loader takes them, so a Ctrl-Z ends it) hold
-// only blanks.
-bool isEndOfFile(std::string_view text, std::int32_t line, std::uint16_t column) {
-  std::size_t offset = 0;
-  std::int32_t number = 0;
-  std::string_view taken;
-  while (takeLine(text, offset, taken)) {
-    ++number;
-    if (number < line) continue;
-    const std::size_t from = number == line ? std::min<std::size_t>(taken.size(), column - 1u) : 0;
-    if (taken.find_first_not_of(" \t", from) != std::string_view::npos) return false;
-  }
-  return number >= line;
-}
-
 bool isNamePart(char character) { return std::isalnum(static_cast<unsigned char>(character)) != 0 || character == '_'; }
 
 // The words on both sides of `column` of `line` (the one read last and the one looked at
@@ -97,13 +81,9 @@ bool dependsOnDeclarationOrder(const CheckedRun& run, const ScriptDiagnostic& er
   });
 }
 
-// Faults of the check listed in findings/README.md. At the end of the file, which the
-// ways through a routine that run off it reach with different blocks open, the check
-// tells one of their errors where the values choose the way of another
-// (check-end-of-file-error.twl).
-bool isKnownFault(const CheckedRun& run, const ScriptDiagnostic& error) {
-  return isEndOfFile(run.text, error.line, error.column);
-}
+// Faults of the check listed in findings/README.md and not mended, each told by what the
+// run and the file show of it. None is listed at present.
+bool isKnownFault(const CheckedRun&, const ScriptDiagnostic&) { return false; }
 
 std::string shown(const ScriptDiagnostic& diagnostic) {
   return std::to_string(diagnostic.line) + ":" + std::to_string(diagnostic.column) + ": " + diagnostic.message;

@@ -92,6 +92,9 @@ TEST(Checker, FindsEveryProblemThatEveryRunReachingItMeets) {
        "PROCEDURE processFile\n  CONTINUE\n  REPEAT ENDFOR\n  IF (1 > 0) WRITELN(1 : 0)\n",
        {"6:11: Continue does not recognize loop type", "7:16: Unbalanced loop/call - Last was not For!",
         "8:28: EndWhile (WEND) Expected", "8:28: Endif Expected"}},
+      // A problem in a branch leaves the skip over it alone, which runs off the end here.
+      {"PROCEDURE processFile\n  GLOBAL n : INTEGER ENDVAR\n  IF (n > 0)\n    WHILE (x <>; ENDVAR\n  junk\n",
+       {"4:13: Expecting a boolean expression", "5:7: Endif Expected"}},
       {"PROCEDURE processFile\n  SWITCH 1 OF\n    WRITELN('x')\n  ENDSWITCH\nENDPROC\n", {"3:12: CASE Expected!"}},
       {"PROCEDURE processFile\n  SWITCH 'a' OF CASE 1: ENDCASE ENDSWITCH\nENDPROC\n", {"2:21: String Expression Expected"}},
       // The arm taken is followed by a skip to ENDSWITCH, which is missing.

@@ -93,8 +93,12 @@ void RoutineChecker::checkIf() {
     }
     ends.push_back({reader_, flow_});
   };
+  // A problem in the branch leaves its own structure in doubt, not the skip's, which
+  // reads the tokens as the run's skip does.
+  const bool damagedAtHead = damaged_;
   if (condition != false) branchEnded(checkStatements({TokenCode::Else, TokenCode::EndIf}));
   if (condition != true) {
+    const bool damagedInBranch = std::exchange(damaged_, damagedAtHead);
     reader_ = afterHead;
     flow_ = atHead;
     const TokenCode end = skipOver(reader_, {TokenCode::Else, TokenCode::EndIf}, {TokenCode::If}, {TokenCode::EndIf});
@@ -103,6 +107,7 @@ void RoutineChecker::checkIf() {
     } else {
       branchEnded(end == TokenCode::EndIf ? ListEnd::Stop : ListEnd::EndOfFile);
     }
+    damaged_ = damaged_ || damagedInBranch;
   }
   mergePaths(ends);
 }
@@ -113,24 +118,31 @@ void RoutineChecker::checkSwitch() {
   Selector selector = checkSelector();
   const CheckFlow atHead = flow_;
   std::vector<PathEnd> ends;
+  bool damagedInArms = false;
   try {
-    checkArms(selector, atHead, ends);
+    checkArms(selector, atHead, ends, damagedInArms);
   } catch (const CheckFailure& problem) {
     // The path that tries the arms ends here; the paths through the arms taken before it
     // go on behind the SWITCH, where the run goes on with them.
+    damaged_ = damaged_ || damagedInArms;
     if (ends.empty()) throw;
     report(problem);
     noteDamage(problem, start);
   } catch (const CheckUnsure&) {
+    damaged_ = damaged_ || damagedInArms;
     if (ends.empty()) throw;
   }
+  damaged_ = damaged_ || damagedInArms;
   mergePaths(ends);
 }
 
 // The arms in turn: each whose label may equal the selector is taken on a path of its
 // own, which ends in `ends`; the arms are tried on up to the one that must be taken, or
-// the ENDSWITCH.
-void RoutineChecker::checkArms(const Selector& selector, const CheckFlow& atHead, std::vector<PathEnd>& ends) {
+// the ENDSWITCH. A problem in an arm leaves its own structure in doubt (`damagedInArms`),
+// not the skips of the arms tried after it.
+void RoutineChecker::checkArms(const Selector& selector, const CheckFlow& atHead, std::vector<PathEnd>& ends,
+                               bool& damagedInArms) {
+  const bool damagedAtHead = damaged_;
   for (;;) {
     const TokenCode next = reader_.peekCode();
     if (next == TokenCode::EndSwitch || next == TokenCode::EndCase) {
@@ -148,6 +160,7 @@ void RoutineChecker::checkArms(const Selector& selector, const CheckFlow& atHead
     const CheckReader afterLabel = reader_;
     if (matches != false) checkArm(ends);
     if (matches == true) break;
+    damagedInArms = std::exchange(damaged_, damagedAtHead) || damagedInArms;
     reader_ = afterLabel;
     flow_ = atHead;
     skipOver(reader_, {TokenCode::EndCase}, {TokenCode::Case}, {TokenCode::EndCase});

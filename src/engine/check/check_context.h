@@ -241,7 +241,7 @@ class RoutineChecker {
 
   void checkIf();
   void checkSwitch();
-  void checkArms(const Selector& selector, const CheckFlow& atHead, std::vector<PathEnd>& ends);
+  void checkArms(const Selector& selector, const CheckFlow& atHead, std::vector<PathEnd>& ends, bool& damagedInArms);
   Selector checkSelector();
   std::optional<bool> checkLabel(const Selector& selector);
   void checkArm(std::vector<PathEnd>& ends);
