@@ -95,6 +95,14 @@ TEST(Checker, FindsEveryProblemThatEveryRunReachingItMeets) {
       // A problem in a branch leaves the skip over it alone, which runs off the end here.
       {"PROCEDURE processFile\n  GLOBAL n : INTEGER ENDVAR\n  IF (n > 0)\n    WHILE (x <>; ENDVAR\n  junk\n",
        {"4:13: Expecting a boolean expression", "5:7: Endif Expected"}},
+      // A path that went on behind a problem (here the one that read the ENDIF as the
+      // argument) leaves alone the paths without one, and their skips to the end.
+      {"PROCEDURE processFile\n  GLOBAL a : INTEGER ENDVAR\n  IF (a > 1)\n    WRITELN(1\n  ENDIF\n  IF (a > 5)\n"
+       "    SWITCH a CASE 1: ENDCASE\n  ENDIF\n",
+       {"5:8: ) Expected!", "8:8: CASE Expected!", "8:8: EndSwitch Expected", "8:8: Endif Expected"}},
+      // A CONTINUE of a REPEAT passes over the tokens to its UNTIL; without one, the
+      // UNTIL's "(" is wanted at the end of the file.
+      {"PROCEDURE processFile\n  REPEAT\n    IF (TRUE) CONTINUE ENDIF\n  UTIL (TRUE)\nENDPROC\n", {"5:8: ( Expected!"}},
       {"PROCEDURE processFile\n  SWITCH 1 OF\n    WRITELN('x')\n  ENDSWITCH\nENDPROC\n", {"3:12: CASE Expected!"}},
       {"PROCEDURE processFile\n  SWITCH 'a' OF CASE 1: ENDCASE ENDSWITCH\nENDPROC\n", {"2:21: String Expression Expected"}},
       // The arm taken is followed by a skip to ENDSWITCH, which is missing.

@@ -93,12 +93,8 @@ void RoutineChecker::checkIf() {
     }
     ends.push_back({reader_, flow_});
   };
-  // A problem in the branch leaves its own structure in doubt, not the skip's, which
-  // reads the tokens as the run's skip does.
-  const bool damagedAtHead = damaged_;
   if (condition != false) branchEnded(checkStatements({TokenCode::Else, TokenCode::EndIf}));
   if (condition != true) {
-    const bool damagedInBranch = std::exchange(damaged_, damagedAtHead);
     reader_ = afterHead;
     flow_ = atHead;
     const TokenCode end = skipOver(reader_, {TokenCode::Else, TokenCode::EndIf}, {TokenCode::If}, {TokenCode::EndIf});
@@ -107,42 +103,32 @@ void RoutineChecker::checkIf() {
     } else {
       branchEnded(end == TokenCode::EndIf ? ListEnd::Stop : ListEnd::EndOfFile);
     }
-    damaged_ = damaged_ || damagedInBranch;
   }
   mergePaths(ends);
 }
 
 // SWITCH selector [OF] {CASE label : statements ENDCASE} [ELSE statements ENDCASE] ENDSWITCH
 void RoutineChecker::checkSwitch() {
-  const ReadPlace start = reader_.place();
   Selector selector = checkSelector();
   const CheckFlow atHead = flow_;
   std::vector<PathEnd> ends;
-  bool damagedInArms = false;
   try {
-    checkArms(selector, atHead, ends, damagedInArms);
+    checkArms(selector, atHead, ends);
   } catch (const CheckFailure& problem) {
     // The path that tries the arms ends here; the paths through the arms taken before it
     // go on behind the SWITCH, where the run goes on with them.
-    damaged_ = damaged_ || damagedInArms;
     if (ends.empty()) throw;
     report(problem);
-    noteDamage(problem, start);
   } catch (const CheckUnsure&) {
-    damaged_ = damaged_ || damagedInArms;
     if (ends.empty()) throw;
   }
-  damaged_ = damaged_ || damagedInArms;
   mergePaths(ends);
 }
 
 // The arms in turn: each whose label may equal the selector is taken on a path of its
 // own, which ends in `ends`; the arms are tried on up to the one that must be taken, or
-// the ENDSWITCH. A problem in an arm leaves its own structure in doubt (`damagedInArms`),
-// not the skips of the arms tried after it.
-void RoutineChecker::checkArms(const Selector& selector, const CheckFlow& atHead, std::vector<PathEnd>& ends,
-                               bool& damagedInArms) {
-  const bool damagedAtHead = damaged_;
+// the ENDSWITCH.
+void RoutineChecker::checkArms(const Selector& selector, const CheckFlow& atHead, std::vector<PathEnd>& ends) {
   for (;;) {
     const TokenCode next = reader_.peekCode();
     if (next == TokenCode::EndSwitch || next == TokenCode::EndCase) {
@@ -160,7 +146,6 @@ void RoutineChecker::checkArms(const Selector& selector, const CheckFlow& atHead
     const CheckReader afterLabel = reader_;
     if (matches != false) checkArm(ends);
     if (matches == true) break;
-    damagedInArms = std::exchange(damaged_, damagedAtHead) || damagedInArms;
     reader_ = afterLabel;
     flow_ = atHead;
     skipOver(reader_, {TokenCode::EndCase}, {TokenCode::Case}, {TokenCode::EndCase});
@@ -249,7 +234,8 @@ void RoutineChecker::finishSwitch(std::vector<PathEnd>& ends) {
 
 // The paths through an IF or SWITCH meet behind it. The check reads on from where the
 // paths that run end (from the furthest end when none runs on), with what holds on all
-// of them.
+// of them. A path on which a problem was reported goes on only as if it were mended:
+// where others run on with fewer problems, they are the ones runs take.
 void RoutineChecker::mergePaths(std::vector<PathEnd>& ends) {
   if (ends.empty()) {
     flow_.live = false;
@@ -258,6 +244,12 @@ void RoutineChecker::mergePaths(std::vector<PathEnd>& ends) {
   std::vector<PathEnd*> live;
   for (PathEnd& end : ends) {
     if (end.flow.live) live.push_back(&end);
+  }
+  if (!live.empty()) {
+    const std::size_t fewest = (*std::min_element(live.begin(), live.end(), [](const PathEnd* a, const PathEnd* b) {
+                                 return a->flow.problems < b->flow.problems;
+                               }))->flow.problems;
+    std::erase_if(live, [fewest](const PathEnd* end) { return end->flow.problems > fewest; });
   }
   if (live.empty()) {
     const auto furthest = std::max_element(ends.begin(), ends.end(), [](const PathEnd& a, const PathEnd& b) {
@@ -269,7 +261,7 @@ void RoutineChecker::mergePaths(std::vector<PathEnd>& ends) {
   reader_ = live.front()->reader;
   for (const PathEnd* end : live) {
     // Paths that go on at different places leave the structure in doubt.
-    if (end->reader.place() != reader_.place()) damaged_ = true;
+    merged.damaged = merged.damaged || end->flow.damaged || end->reader.place() != reader_.place();
     if (!sameLoops(merged, end->flow)) merged.loopsKnown = false;
     keepDeclaredOnBoth(merged, end->flow);
   }

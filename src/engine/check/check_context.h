@@ -168,6 +168,8 @@ struct CheckFlow {
   // Names certainly declared on every path here: (name, global) for GLOBAL blocks, and
   // the routine's own LOCAL and VAR blocks. A second declaration fails.
   SharedStack<DeclaredName> declared;
+  bool damaged = false;      // a problem found earlier on this path leaves its structure in doubt
+  std::size_t problems = 0;  // the problems reported on this path: no run takes it beyond the first
 };
 
 // Opens `loop` on top of `loops`, with what its exit tells of the loops around it.
@@ -241,7 +243,7 @@ class RoutineChecker {
 
   void checkIf();
   void checkSwitch();
-  void checkArms(const Selector& selector, const CheckFlow& atHead, std::vector<PathEnd>& ends, bool& damagedInArms);
+  void checkArms(const Selector& selector, const CheckFlow& atHead, std::vector<PathEnd>& ends);
   Selector checkSelector();
   std::optional<bool> checkLabel(const Selector& selector);
   void checkArm(std::vector<PathEnd>& ends);
@@ -254,6 +256,7 @@ class RoutineChecker {
   void checkRepeat();
   void checkUntil();
   void checkContinue();
+  void checkContinuedUntil();
   void endLoop(TokenCode kind, std::string_view whenOtherKind);
   void checkWrite(bool lineEnd);
   void checkRead(bool wholeLine);
@@ -301,7 +304,6 @@ class RoutineChecker {
   CheckedRoutine& routine_;    // the routine whose body is read (its activation's frame)
   CheckReader reader_;         // where the path being read stands
   CheckFlow flow_;             // what holds there
-  bool damaged_ = false;       // a problem found earlier leaves the structure in doubt
   bool returns_ = false;       // some path that runs returns to the caller
   ReadPlace inDoubt_;          // behind the first word of a statement behind one given up: nothing is reported there
   // The heads of the loops whose first test may skip their body, by the place behind

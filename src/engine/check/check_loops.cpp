@@ -180,6 +180,7 @@ void RoutineChecker::checkContinue() {
     // The check goes on as if the CONTINUE were not there.
     reportStructure(reader_.failure(message::continueOutsideLoop));
   } else {
+    if (flow_.loops.top().kind == TokenCode::Repeat) checkContinuedUntil();
     if (flow_.live && !flow_.loops.top().continued) {
       OpenLoop loop = flow_.loops.top();
       flow_.loops.pop();
@@ -187,6 +188,19 @@ void RoutineChecker::checkContinue() {
       openLoop(flow_.loops, std::move(loop));
     }
     flow_.live = false;
+  }
+}
+
+// A CONTINUE of a REPEAT passes over the tokens up to its UNTIL, as a skip does, and
+// reads the UNTIL's condition there: a skip that runs off the end of the file meets no
+// "(" there.
+void RoutineChecker::checkContinuedUntil() {
+  CheckReader skipping = reader_;
+  if (skipOver(skipping, {TokenCode::Until}, {TokenCode::Repeat}, {TokenCode::Until}) == TokenCode::Until) return;
+  try {
+    skipping.expect(TokenCode::LeftParen, "(");
+  } catch (const CheckFailure& problem) {
+    reportStructure(problem);
   }
 }
 

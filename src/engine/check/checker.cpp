@@ -168,14 +168,18 @@ void DeclarationFinder::readBlock(CheckReader reader, std::optional<DeclarationK
         return;
       }
       const ReadPlace behind = reader.place();
-      if (!namesRead_.insert(std::uint64_t(std::uint32_t(behind.line)) << 16 | behind.column).second) return;
+      const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(behind.line)) << 16 | behind.column;
+      if (!namesRead_.insert(key).second) return;
       reader.expect(TokenCode::Colon, ":");
       // ARRAY declares nothing, and the run then refuses the word as the next name.
       reader.next();
       const ValueType type = typeOfWord(reader.lastCode());
       if (type == ValueType::NoValue) return;
       note(*name, behind, type, keepAs);
-      if (reader.peekCode() == TokenCode::Equal && (reader.next(), !passValue(reader))) return;
+      if (reader.peekCode() == TokenCode::Equal) {
+        reader.next();
+        if (!passValue(reader)) return;
+      }
       if (reader.peekCode() == TokenCode::Semicolon) reader.next();
     }
   } catch (const CheckFailure&) {
