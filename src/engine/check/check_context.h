@@ -11,8 +11,12 @@
 // that declarations name with one type for a variable of that type: where the
 // declaration has not run yet, the run fails on that word in any case (an unknown word
 // begins no statement and is no value), so a problem found under that assumption is a
-// problem of every run that reaches it. A word declared with several types makes the
-// statement it stands in one the check cannot judge: nothing is reported for it.
+// problem of every run that reaches it (its message then is that of an unknown word:
+// the order of declarations is left to the run). A word declared with several types makes the
+// statement it stands in one the check cannot judge: nothing is reported for it (nor
+// behind the first word of the statement after it, which the run may read as part of
+// it). Several numeric types are read as a number, as every reader of a number reads
+// them alike; only where the exact type counts is the statement given up.
 
 #include <cstdint>
 #include <deque>

@@ -180,7 +180,7 @@ void RoutineChecker::checkContinue() {
     // The check goes on as if the CONTINUE were not there.
     reportStructure(reader_.failure(message::continueOutsideLoop));
   } else {
-    if (flow_.loops.top().kind == TokenCode::Repeat) checkContinuedUntil();
+    if (flow_.live && flow_.loops.top().kind == TokenCode::Repeat) checkContinuedUntil();
     if (flow_.live && !flow_.loops.top().continued) {
       OpenLoop loop = flow_.loops.top();
       flow_.loops.pop();
