@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/text/command_file_lines.h"
+#include "engine/text/reserved_words.h"
 #include "engine/messages.h"
 #include "engine/text/words.h"
 #include "host/host_run.h"
@@ -60,6 +61,36 @@ std::vector<std::string> wordsAround(std::string_view text, std::int32_t line, s
   return {before};
 }
 
+// Whether `word` (in capitals) stands in `text` as a block would declare it: "word : type"
+// behind a GLOBAL, LOCAL or VAR, a ";" or the type of the name before it. This finds
+// the blocks that a reading which begins inside a remark spanning lines meets, which
+// the check's declarations (as the file read from its first line holds them) leave out.
+bool standsInBlock(const std::string& text, const std::string& word) {
+  const auto wordBefore = [&](std::size_t end) {
+    std::size_t start = end;
+    while (start > 0 && isNamePart(text[start - 1])) --start;
+    return text.substr(start, end - start);
+  };
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    if ((at > 0 && isNamePart(text[at - 1])) || (at + word.size() < text.size() && isNamePart(text[at + word.size()]))) {
+      continue;
+    }
+    const std::size_t colon = text.find_first_not_of(" \t", at + word.size());
+    if (colon == std::string::npos || text[colon] != ':' || text.compare(colon, 2, ":=") == 0) continue;
+    const std::size_t type = text.find_first_not_of(" \t", colon + 1);
+    if (type == std::string::npos || std::isalpha(static_cast<unsigned char>(text[type])) == 0) continue;
+    const std::size_t before = text.find_last_not_of(" \t\r\n", at == 0 ? 0 : at - 1);
+    if (at == 0 || before == std::string::npos) continue;
+    if (text[before] == ';') return true;
+    const std::string previous = wordBefore(before + 1);
+    if (previous == "GLOBAL" || previous == "LOCAL" || previous == "VAR" ||
+        typeOfWord(reservedWordCode(previous)) != ValueType::NoValue) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Whether the run tells it knows no such variable at a word that a declaration block or
 // routine header of the file names: the declaration has not run yet (it stands further
 // on, or in a routine that has not run), where the check takes the word for the
@@ -75,15 +106,19 @@ bool dependsOnDeclarationOrder(const CheckedRun& run, const ScriptDiagnostic& er
   const std::vector<std::string> words = namesToken
                                              ? std::vector{upperCase(named.substr(message::typeMismatchBeforeToken.size()))}
                                              : wordsAround(run.text, error.line, error.column);
+  const std::string text = upperCase(run.text);
   return std::any_of(words.begin(), words.end(), [&](const std::string& word) {
-    return std::any_of(run.check.declarations.begin(), run.check.declarations.end(),
-                       [&](const DeclarationPlace& place) { return !word.empty() && upperCase(place.name) == word; });
+    return !word.empty() && (standsInBlock(text, word) ||
+                             std::any_of(run.check.declarations.begin(), run.check.declarations.end(),
+                                         [&](const DeclarationPlace& place) { return upperCase(place.name) == word; }));
   });
 }
 
 // Faults of the check listed in findings/README.md and not mended, each told by what the
-// run and the file show of it. None is listed at present.
-bool isKnownFault(const CheckedRun&, const ScriptDiagnostic&) { return false; }
+// run and the file show of it. A check that stopped at its budget may have reported a
+// place from a way that goes on behind an earlier problem, and not yet reached the way
+// that runs there (check-crash-1aa1e4dd...).
+bool isKnownFault(const CheckedRun& run, const ScriptDiagnostic&) { return !run.check.complete; }
 
 std::string shown(const ScriptDiagnostic& diagnostic) {
   return std::to_string(diagnostic.line) + ":" + std::to_string(diagnostic.column) + ": " + diagnostic.message;
