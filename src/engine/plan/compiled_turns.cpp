@@ -346,7 +346,7 @@ Real realOperation(TurnInstruction::Op op, Real left, Real right) {
 
 }  // namespace
 
-std::size_t CompiledTurns::run(std::uint64_t* budget, const WholeCounting* counting) const {
+std::size_t CompiledTurns::run(std::uint64_t* budget, std::uint64_t& turns, const WholeCounting* counting) const {
   // What each slot's word names does not change while the turns run: nothing in them
   // declares a variable or calls a routine. Every variable here is of a small type,
   // whose value is kept in the variable itself.
@@ -358,6 +358,7 @@ std::size_t CompiledTurns::run(std::uint64_t* budget, const WholeCounting* count
   std::int64_t stack[maxDepth];
   std::int64_t* top = stack;
   const TurnInstruction* const code = code_.data();
+  ++turns;
   for (std::size_t next = 0;;) {
     const TurnInstruction& instruction = code[next++];
     if (instruction.counts && budget != nullptr) {
@@ -406,6 +407,7 @@ std::size_t CompiledTurns::run(std::uint64_t* budget, const WholeCounting* count
     } else if (instruction.op == Op::Count) {
       continue;
     } else if (counting != nullptr && countedOn(*counting, budget)) {
+      ++turns;
       next = 0;
       continue;
     } else {
@@ -428,6 +430,7 @@ std::size_t CompiledTurns::run(std::uint64_t* budget, const WholeCounting* count
           if (budget != nullptr) ++*budget;
           return instruction.step;
         }
+        ++turns;
         next = 0;
         break;
     }

@@ -115,7 +115,8 @@ class CompiledTurns {
   // a FOR's end word counts on as it says and goes on with the next turn while the
   // control variable is within the limit (a sum beyond LONGINT and the end of the loop
   // are the plans' end word's); null: the turn ends with the body (FOR, REPEAT).
-  std::size_t run(std::uint64_t* budget, const WholeCounting* counting = nullptr) const;
+  // `turns` counts the turns begun here.
+  std::size_t run(std::uint64_t* budget, std::uint64_t& turns, const WholeCounting* counting = nullptr) const;
 
  private:
   static constexpr std::size_t maxSlots = 16;  // variables of one body

@@ -325,11 +325,13 @@ Plan* conditionOfLoop(Interpreter& interpreter, std::int16_t key) {
 
 // The compiled turns of a loop with `condition` (null but for a WHILE), compiled the
 // first time they are asked for; null where they cannot be.
-const CompiledTurns* turnsOf(const Plan& loop, const Plan* condition) {
+const CompiledTurns* turnsOf(Interpreter& interpreter, const Plan& loop, const Plan* condition) {
   if (loop.turnsRefused) return nullptr;
   if (loop.turns == nullptr || loop.turns->condition() != condition) {
     loop.turns = CompiledTurns::compile(loop.laidOut, condition);
     if (loop.turns == nullptr) loop.turnsRefused = true;
+    EngineCounts& counts = interpreter.program().counts;
+    ++(loop.turns == nullptr ? counts.loopsNotCompiled : counts.loopsCompiled);
   }
   return loop.turns.get();
 }
@@ -351,8 +353,10 @@ const WholeCounting* wholeCountingOf(Interpreter& interpreter, std::int16_t key,
 std::size_t runCompiledTurns(Interpreter& interpreter, const Plan& loop, const CompiledTurns*& turns,
                              const WholeCounting* counting = nullptr) {
   if (turns == nullptr) return 0;
-  const std::size_t from = turns->run(interpreter.countedBudget(), counting);
+  EngineCounts& counts = interpreter.program().counts;
+  const std::size_t from = turns->run(interpreter.countedBudget(), counts.turnsCompiled, counting);
   if (from < loop.laidOut.size()) {
+    ++counts.turnsHandedBack;
     loop.turnsRefused = true;
     turns = nullptr;
   }
@@ -391,7 +395,7 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
     if (!isFor && !interpreter.standsAt(block.bodyStart)) return endWord;
     if (!turnsSought) {
       turnsSought = true;
-      turns = turnsOf(block, isFor ? nullptr : conditionOfLoop(interpreter, key));
+      turns = turnsOf(interpreter, block, isFor ? nullptr : conditionOfLoop(interpreter, key));
       if (isFor && turns != nullptr) counting = wholeCountingOf(interpreter, key, countingRoom);
     }
     const std::size_t from = runCompiledTurns(interpreter, block, turns, counting);
@@ -415,7 +419,7 @@ bool runTurnsOf(Interpreter& interpreter, const Plan& loop) {
   // known): it runs the turns up to the last one, or up to a statement whose value is
   // not exact, and the steps go on from there.
   const CompiledTurns* turns = nullptr;
-  if (endWord != TokenCode::WhileEnd) turns = turnsOf(loop, nullptr);
+  if (endWord != TokenCode::WhileEnd) turns = turnsOf(interpreter, loop, nullptr);
   WholeCounting countingRoom;
   const WholeCounting* counting = nullptr;
   if (endWord == TokenCode::EndFor && turns != nullptr) counting = wholeCountingOf(interpreter, key, countingRoom);
@@ -432,7 +436,7 @@ bool runTurnsOf(Interpreter& interpreter, const Plan& loop) {
       if (!conditionSought && interpreter.loopCounter() == key) {
         conditionSought = true;
         condition = conditionOfLoop(interpreter, key);
-        turns = turnsOf(loop, condition);
+        turns = turnsOf(interpreter, loop, condition);
       }
     } else {
       interpreter.runUntil();
