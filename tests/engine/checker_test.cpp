@@ -103,6 +103,10 @@ TEST(Checker, FindsEveryProblemThatEveryRunReachingItMeets) {
       // A CONTINUE of a REPEAT passes over the tokens to its UNTIL; without one, the
       // UNTIL's "(" is wanted at the end of the file.
       {"PROCEDURE processFile\n  REPEAT\n    IF (TRUE) CONTINUE ENDIF\n  UTIL (TRUE)\nENDPROC\n", {"5:8: ( Expected!"}},
+      // A FOR of one turn ends at the test of its CONTINUE, before its end word has run:
+      // the tokens behind the CONTINUE are passed over to an ENDFOR.
+      {"PROCEDURE processFile\n  GLOBAL i : INTEGER ENDVAR\n  FOR i := 1 TO 1\n    CONTINUE\nENDPROC\n",
+       {"5:8: EndFor Expected"}},
       {"PROCEDURE processFile\n  SWITCH 1 OF\n    WRITELN('x')\n  ENDSWITCH\nENDPROC\n", {"3:12: CASE Expected!"}},
       {"PROCEDURE processFile\n  SWITCH 'a' OF CASE 1: ENDCASE ENDSWITCH\nENDPROC\n", {"2:21: String Expression Expected"}},
       // The arm taken is followed by a skip to ENDSWITCH, which is missing.

@@ -162,6 +162,7 @@ struct OpenLoop {
   std::optional<ReadPlace> exitOfHead; // WHILE, FOR: behind the end word a failing first test skips to
   SharedStack<DeclaredName> declaredAtHead;  // what was certainly declared at the head
   bool someExitRuns = false;           // behind the end word of this loop or one around it code runs
+  bool oneTurn = false;                // FOR: the first test lets the body run, the second ends the loop
 };
 
 // What holds on the path the checker is reading.
@@ -255,12 +256,13 @@ class RoutineChecker {
   void checkLoopRoom();
   void checkWhile();
   void checkFor();
-  std::optional<bool> checkForHead();
+  std::optional<bool> checkForHead(bool& oneTurn);
   void enterLoop(OpenLoop loop, bool bodyMayRun, bool firstTestMayFail, TokenCode endWord, std::string_view whenNoEnd);
   void checkRepeat();
   void checkUntil();
   void checkContinue();
   void checkContinuedUntil();
+  void checkContinuedOnce();
   void endLoop(TokenCode kind, std::string_view whenOtherKind);
   void checkWrite(bool lineEnd);
   void checkRead(bool wholeLine);
