@@ -189,9 +189,21 @@ void Interpreter::readBodyOf(Symbol& name, const RoutineRecord& routine) {
 }
 
 // Removes the locals of the current activation, drops its frame and the loops begun in
-// it, and returns to the caller's scope level.
+// it, and returns to the caller's scope level. Most activations assigned no result
+// before their RETURN, made no locals and leave no loop open: those end with the
+// arguments given back alone.
 void Interpreter::endActivation() {
   CallFrame& frame = *currentFrame_;
+  if (frame.resultAssigned || frame.locals != nullptr) [[unlikely]] endResultAndLocals(frame);
+  symbols_.popArguments(frame.argumentBase);
+  if (loopCounter_ != frame.loopCounterAtCall) [[unlikely]] endLoopsOf(frame);
+  --frameDepth_;
+  currentFrame_ = frame.caller;
+  --scopeLevel_;
+}
+
+// The result the FUNCTION assigned goes to its slot, and its locals are released.
+void Interpreter::endResultAndLocals(CallFrame& frame) {
   if (frame.resultAssigned) callArea().results.copySlot(frame.resultType, frame.result);
   // Text files wait, linked among themselves, for the others to go first.
   Variable* textLocals = nullptr;
@@ -205,13 +217,14 @@ void Interpreter::endActivation() {
     }
     local = next;
   }
+  frame.locals = nullptr;
   if (textLocals != nullptr) releaseTextLocals(textLocals);
-  symbols_.popArguments(frame.argumentBase);
+}
+
+// The loops begun in the activation that are still active end with it.
+void Interpreter::endLoopsOf(const CallFrame& frame) {
   for (std::int16_t key = loopCounter_; key > frame.loopCounterAtCall; --key) loops_.remove(key);
   loopCounter_ = frame.loopCounterAtCall;
-  --frameDepth_;
-  currentFrame_ = frame.caller;
-  --scopeLevel_;
 }
 
 // Text files left open are written out as the names of their variables come in order.
@@ -226,7 +239,7 @@ void Interpreter::releaseTextLocals(Variable* locals) {
 
 // ENDPROC|ENDFUNC|ENDROUTINE, and the end of RETURN.
 // The caller reads on where its frame says; the outermost activation has no caller.
-[[gnu::flatten]] void Interpreter::leaveRoutine() {
+void Interpreter::leaveRoutine() {
   if (currentFrame_ == nullptr) {
     cursor_.code = TokenCode::EndOfFile;
     return;

@@ -382,6 +382,8 @@ class Interpreter {
   void bindArguments(PendingArguments& arguments, const std::vector<RoutineParameter>& parameters, bool distinct,
                      std::int16_t level);
   void endActivation();
+  [[gnu::noinline, gnu::cold]] void endResultAndLocals(CallFrame& frame);
+  [[gnu::noinline, gnu::cold]] void endLoopsOf(const CallFrame& frame);
   [[noreturn]] void reportUnbalancedPop();
   [[noreturn]] void reportExpected(std::string_view text);
   TokenCode peekTokenSlowly();
