@@ -12,6 +12,8 @@
 
 namespace tarnwell {
 
+struct PlanNode;
+
 // A reading position with its current token: a record of the position stack, or where
 // the caller of an activation reads on.
 struct SavedPosition {
@@ -27,7 +29,9 @@ struct CallFrame {
   Symbol* routine = nullptr;           // the routine's name, as PRC keeps it
   std::size_t argumentBase = 0;        // the stack of arguments below this activation's own
   CallFrame* caller = nullptr;         // the caller's frame; null for the outermost activation
-  SavedPosition resume;                // where the caller reads on when it returns
+  SavedPosition resume;                // where the caller reads on when it returns (its cursor
+                                       // unless `resumeCall` says it)
+  const PlanNode* resumeCall = nullptr;  // a plan's call: the caller reads on where the node says
   ValueType resultType{};              // result type of the routine; NoValue for none
   bool resultAssigned = false;         // whether the FUNCTION has assigned its result
   std::int16_t loopCounterAtCall = 0;  // loops active when the call began
