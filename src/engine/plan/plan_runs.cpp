@@ -325,6 +325,15 @@ void PlanBook::runBody(Interpreter& interpreter, Plan& body) {
   interpreter.runStatements({TokenCode::RoutineEnd});
 }
 
+// A plan's call keeps only its node: where the caller reads on is made from it at the end.
+// It stands here, beside the running of bodies, so that the body's run is part of it.
+void Interpreter::enterRoutine(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments,
+                               const PlanNode& call) {
+  CallFrame& frame = pushFrame(name, routine, arguments.base());
+  frame.resumeCall = &call;
+  runActivation(name, routine, arguments, frame);
+}
+
 TokenCode PlanBook::runStatement(Interpreter& interpreter, Plan& plan) {
   runStatementPlan(interpreter, plan, Finish::Yes);
   return plan.firstCode;

@@ -14,15 +14,6 @@
 
 namespace tarnwell {
 
-// Binds each argument to its parameter at `level`. Of two parameters with one name, the
-// later one is the variable; `distinct` says there are no such two.
-void Interpreter::bindArguments(PendingArguments& arguments, const std::vector<RoutineParameter>& parameters,
-                                bool distinct, std::int16_t level) {
-  const std::size_t count = std::min(parameters.size(), arguments.count());
-  if (!distinct) [[unlikely]] return bindSameNames(arguments, parameters, count, level);
-  for (std::size_t index = 0; index < count; ++index) symbols_.bind(arguments.at(index), *parameters[index].name, level);
-}
-
 // bindArguments where two parameters have one name: only the later one is bound.
 void Interpreter::bindSameNames(PendingArguments& arguments, const std::vector<RoutineParameter>& parameters,
                                 std::size_t count, std::int16_t level) {
@@ -153,37 +144,11 @@ void Interpreter::callCommandFileRoutine(Symbol& name, const RoutineRecord& rout
   enterRoutine(name, routine, arguments, cursor_.copy());
 }
 
-[[gnu::always_inline]] inline void Interpreter::runActivation(Symbol& name, const RoutineRecord& routine,
-                                                               PendingArguments& arguments, CallFrame& frame) {
-  frame.resume.scopeLevel = scopeLevel_;
-  arguments.handOver();
-  const auto level = static_cast<std::int16_t>(scopeLevel_ + 1);
-  // One test of PRC's version for the body and the parameters: both are read again
-  // together when it has changed.
-  if (name.bodyVersion != routines_.version()) [[unlikely]] readBodyOf(name, routine);
-  bindArguments(arguments, name.parameters, name.parametersDistinct, level);
-  scopeLevel_ = level;
-  jumpTo(name.body);
-  // A body of statements that run straight runs from its plan; the statement list's own
-  // first check comes first.
-  checkStack();
-  if (Plan* body = plans_.findBody(*this, name, name.body, frame.resultType)) return PlanBook::runBody(*this, *body);
-  runStatements({TokenCode::RoutineEnd});
-}
-
 [[gnu::flatten]] void Interpreter::enterRoutine(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments,
                                                 const TokenCursor& resume) {
   CallFrame& frame = pushFrame(name, routine, arguments.base());
   frame.resume.cursor = resume;
   frame.resumeCall = nullptr;
-  runActivation(name, routine, arguments, frame);
-}
-
-// A plan's call keeps only its node: where the caller reads on is made from it at the end.
-[[gnu::flatten]] void Interpreter::enterRoutine(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments,
-                                                const PlanNode& call) {
-  CallFrame& frame = pushFrame(name, routine, arguments.base());
-  frame.resumeCall = &call;
   runActivation(name, routine, arguments, frame);
 }
 

@@ -6,6 +6,7 @@
 // (symbols.h); a script error is reported through reportError, which ends the program
 // by throwing ProgramExit. docs/engine.md tells how a statement is found, read and run.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -410,10 +411,33 @@ class Interpreter {
   }
   [[gnu::noinline, gnu::cold]] void addFrame();
   // The rest of enterRoutine once the frame is pushed and knows where its caller reads on.
-  void runActivation(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments, CallFrame& frame);
+  [[gnu::always_inline]] void runActivation(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments,
+                                            CallFrame& frame) {
+    frame.resume.scopeLevel = scopeLevel_;
+    arguments.handOver();
+    const auto level = static_cast<std::int16_t>(scopeLevel_ + 1);
+    // One test of PRC's version for the body and the parameters: both are read again
+    // together when it has changed.
+    if (name.bodyVersion != routines_.version()) [[unlikely]] readBodyOf(name, routine);
+    bindArguments(arguments, name.parameters, name.parametersDistinct, level);
+    scopeLevel_ = level;
+    jumpTo(name.body);
+    // A body of statements that run straight runs from its plan; the statement list's own
+    // first check comes first.
+    checkStack();
+    if (Plan* body = plans_.findBody(*this, name, name.body, frame.resultType)) return PlanBook::runBody(*this, *body);
+    runStatements({TokenCode::RoutineEnd});
+  }
+
   [[gnu::noinline]] void readBodyOf(Symbol& name, const RoutineRecord& routine);
+  // Binds each argument to its parameter at `level`. Of two parameters with one name, the
+  // later one is the variable; `distinct` says there are no such two.
   void bindArguments(PendingArguments& arguments, const std::vector<RoutineParameter>& parameters, bool distinct,
-                     std::int16_t level);
+                     std::int16_t level) {
+    const std::size_t count = std::min(parameters.size(), arguments.count());
+    if (!distinct) [[unlikely]] return bindSameNames(arguments, parameters, count, level);
+    for (std::size_t index = 0; index < count; ++index) symbols_.bind(arguments.at(index), *parameters[index].name, level);
+  }
   [[gnu::noinline, gnu::cold]] void bindSameNames(PendingArguments& arguments,
                                                   const std::vector<RoutineParameter>& parameters, std::size_t count,
                                                   std::int16_t level);
