@@ -280,6 +280,8 @@ constexpr struct {
     {"errors/loop_in_routine_fails", "the values that variables hold"},
     {"errors/while_condition_fails_later", "the values that variables hold"},
     {"errors/whole_division_by_zero", "the values that variables hold"},
+    {"errors/compiled_turns_division_by_zero", "the values that variables hold"},
+    {"errors/compiled_turns_overflow", "the values that variables hold"},
     {"errors/whole_remainder_overflow", "the values that variables hold"},
     {"errors/if_branch_call_runs_off", "the values that variables hold"},
     {"errors/if_branch_function_runs_off", "the values that variables hold"},

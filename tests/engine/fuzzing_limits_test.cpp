@@ -9,6 +9,8 @@
 #include <string>
 
 #include "engine_fixture.h"
+#include "engine/run/interpreter.h"
+#include "engine/text/reserved_words.h"
 #include "tables/program_exit.h"
 #include "values/text_file.h"
 
@@ -79,7 +81,8 @@ TEST(StackBudget, EndsEveryDeepNestingWithCallStackOverflow) {
 
 // The budget counts the statements a plan runs as reading counts them, so that a run the
 // budget ends stops at the same statement either way: IF blocks with and without ELSE,
-// empty branches, loop bodies, routine bodies and RETURN inside a branch.
+// empty branches, IF blocks nested in both branches, loop bodies, routine bodies and
+// RETURN inside a branch.
 TEST(StatementBudget, CountsWithPlansAsByReading) {
   const char* const scripts[] = {
       "PROCEDURE spin\n  VAR n : LONGINT; i : LONGINT; ENDVAR\n  FOR i := 1 TO 20\n"
@@ -89,6 +92,9 @@ TEST(StatementBudget, CountsWithPlansAsByReading) {
       "PROCEDURE spin\n  VAR n : LONGINT; i : INTEGER = -5; ENDVAR\n  WHILE (i < 5)\n"
       "    n := n + sign(i)\n    i := i + 1\n  WEND\nENDPROC\n",
       "PROCEDURE spin\n  VAR i : LONGINT; ENDVAR\n  FOR i := 1 TO 7\n  ENDFOR\nENDPROC\n",
+      "PROCEDURE spin\n  VAR n : LONGINT; i : LONGINT; ENDVAR\n  WHILE (i < 30)\n    IF (i % 2 = 0) THEN\n"
+      "      IF (i % 3 = 0) THEN n := n + 1 ENDIF\n    ELSE\n      IF (i % 5 = 0) ELSE n := n - 1 ENDIF\n"
+      "    ENDIF\n    i := i + 1\n  WEND\nENDPROC\n",
   };
   for (const char* text : scripts) {
     std::uint64_t counted[2] = {};
@@ -101,6 +107,30 @@ TEST(StatementBudget, CountsWithPlansAsByReading) {
       counted[static_cast<int>(mode)] = budget - script.program.statementBudget;
     }
     EXPECT_EQ(counted[0], counted[1]) << text;
+  }
+}
+
+// A budget that runs out in the middle of a loop's turns stops the run at the same
+// statement with plans as by reading: the globals the turns changed tell where.
+TEST(StatementBudget, RunsOutAtTheSameStatementWithPlansAsByReading) {
+  const char* const script =
+      "PROCEDURE spin\n  GLOBAL n : LONGINT = 0; i : LONGINT = 0; x : REAL = 0 ENDVAR\n"
+      "  WHILE (i < 1000)\n    i := i + 1\n    IF (i % 3 = 0) THEN n := n + i ELSE\n"
+      "      IF (n > 50) THEN x := x + 0.5 ENDIF\n    ENDIF\n  WEND\nENDPROC\n";
+  for (const std::uint64_t budget : {40u, 41u, 42u, 43u, 44u, 45u, 46u, 47u, 300u}) {
+    double values[2][3] = {};
+    for (const EngineMode mode : {EngineMode::Planned, EngineMode::ReadingOnly}) {
+      testing::LoadedScript loaded(script, mode);
+      loaded.program.statementBudget = budget;
+      EXPECT_THROW(loaded.interpreter->callRoutine("spin"), ProgramExit) << budget;
+      const char* const names[] = {"N", "I", "X"};
+      for (int index = 0; index < 3; ++index) {
+        const Variable& global = *loaded.interpreter->symbols().intern(names[index], reservedWordCode).global;
+        values[static_cast<int>(mode)][index] = global.type == ValueType::Real ? global.small.real.toDouble()
+                                                                                : global.small.longint;
+      }
+    }
+    for (int index = 0; index < 3; ++index) EXPECT_EQ(values[0][index], values[1][index]) << "budget " << budget;
   }
 }
 

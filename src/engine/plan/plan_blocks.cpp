@@ -270,6 +270,7 @@ Plan* PlanBook::block(Interpreter& interpreter, const Token& first, PlanKind kin
       case PlanKind::Input: makeTransfer(interpreter, *plan, at); break;
       default: maker.whileBody(first); break;
     }
+    if (kind == PlanKind::ForBody || kind == PlanKind::WhileBody) layOutSteps(*plan);
   } catch (const CannotPlan& cannot) {
     if (!cannot.passing) first.planRefusals |= static_cast<std::uint32_t>(1u << static_cast<unsigned>(kind));
     return nullptr;

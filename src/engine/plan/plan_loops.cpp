@@ -144,6 +144,7 @@ Plan* PlanBook::loopAt(Interpreter& interpreter, const Token& first, const Posit
   plan->kind = PlanKind::Loop;
   try {
     LoopMaker(*this, interpreter, *plan).make(at);
+    layOutSteps(*plan);
   } catch (const CannotPlan& cannot) {
     if (passing != nullptr) *passing = cannot.passing;
     if (!cannot.passing) first.planRefusals |= refusal;

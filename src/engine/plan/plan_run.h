@@ -31,6 +31,10 @@ namespace tarnwell {
 namespace {
 
 Variable& variableOf(const VariableUse& use) { return use.local ? *use.name->innermost : *use.name->global; }
+// A variable of a small type (numbers, CHAR, BOOLEAN, POINTER) keeps its value in
+// `small`, where its storage points (command-file routines take no parameters by
+// reference): reading it there spares the load of the pointer on every read.
+static_assert(sizeof(Variable::SmallValue) == sizeof(std::uint64_t));
 
 // The character of a STRING at a 1-based index: byte 0 is the length, and nothing
 // outside the characters held is ever read.
@@ -43,7 +47,8 @@ char characterAt(const StringValue& text, Real index) {
 // One run of a plan.
 class PlanRun {
  public:
-  PlanRun(Interpreter& interpreter, Plan& plan) : interpreter_(interpreter), plan_(plan), scratch_(&plan.scratch) {
+  PlanRun(Interpreter& interpreter, Plan& plan)
+      : interpreter_(interpreter), plan_(plan), nodes_(plan.nodes.data()), scratch_(&plan.scratch) {
     // A routine this plan calls may run the same plan: that run builds in room of its own.
     if (plan_.hasCalls) enterCallingRun();
   }
@@ -57,14 +62,11 @@ class PlanRun {
   bool offPlan() const { return offPlan_; }
 
   Real number(std::uint16_t index) {
-    const PlanNode& node = plan_.nodes[index];
+    const PlanNode& node = nodes_[index];
     switch (node.kind) {
       case NodeKind::Number: return node.number;
       case NodeKind::RealVariable: return variableOf(node.variable).small.real;
-      case NodeKind::NumberVariable: {
-        const Variable& variable = variableOf(node.variable);
-        return readNumber(variable.type, variable.storage);
-      }
+      case NodeKind::NumberVariable: return readNumber(node.type, &variableOf(node.variable).small);
       case NodeKind::Negate: return -number(node.first);
       case NodeKind::Add: return arithmetic(node, [](Real a, Real b) { return a + b; });
       case NodeKind::Subtract: return arithmetic(node, [](Real a, Real b) { return a - b; });
@@ -77,7 +79,7 @@ class PlanRun {
 
   // The rarer numeric nodes, apart so that the common ones stay quick.
   [[gnu::noinline]] Real otherNumber(std::uint16_t index) {
-    const PlanNode& node = plan_.nodes[index];
+    const PlanNode& node = nodes_[index];
     switch (node.kind) {
       case NodeKind::Divide: return wholeOrReal(index, [](Real a, Real b) { return a / b; });
       case NodeKind::Remainder: return wholeOrReal(index, remainderOf);
@@ -95,7 +97,7 @@ class PlanRun {
 
   // A string: a view into a literal, a variable or the run's room.
   std::string_view text(std::uint16_t index) {
-    const PlanNode& node = plan_.nodes[index];
+    const PlanNode& node = nodes_[index];
     switch (node.kind) {
       case NodeKind::Text: return node.text;
       case NodeKind::TextVariable: {
@@ -147,11 +149,23 @@ class PlanRun {
     return buffer;
   }
 
+  // A condition: a comparison of two whole nodes, the most common one, computed where it
+  // is asked for; any other condition, or one not exact as whole numbers, by truth().
+  [[gnu::always_inline]] bool condition(std::uint16_t index) {
+    const PlanNode& node = nodes_[index];
+    if (node.kind == NodeKind::CompareWholes && !offPlan_) {
+      const std::int64_t left = wholeHere(node.first);
+      const std::int64_t right = wholeOperand(node.second);
+      if (left != notWhole && right != notWhole) return compareValues(left, node.operation, right);
+    }
+    return truth(index);
+  }
+
   bool truth(std::uint16_t index) {
-    const PlanNode& node = plan_.nodes[index];
+    const PlanNode& node = nodes_[index];
     switch (node.kind) {
       case NodeKind::Truth: return node.truth;
-      case NodeKind::BooleanVariable: return *static_cast<const std::uint8_t*>(variableOf(node.variable).storage) != 0;
+      case NodeKind::BooleanVariable: return variableOf(node.variable).small.byte != 0;
       case NodeKind::CompareNumbers: {
         const Real left = operand(node.first);
         const TokenCode operation = comparisonOperator(node, message::operatorExpected);
@@ -162,14 +176,14 @@ class PlanRun {
         const std::int64_t right = wholeOperand(node.second);
         if (left != notWhole && right != notWhole && !offPlan_) return compareValues(left, node.operation, right);
         // A side that is not exact as a whole number is computed as REAL, from now on.
-        plan_.nodes[index].kind = NodeKind::CompareNumbers;
+        nodes_[index].kind = NodeKind::CompareNumbers;
         return truth(index);
       }
       case NodeKind::CompareCharacter:
         // A CHAR variable and a literal of one character compare as their bytes.
         if (!offPlan_) {
-          const auto character = *static_cast<const std::uint8_t*>(variableOf(plan_.nodes[node.first].variable).storage);
-          return compareValues(character, node.operation, static_cast<std::uint8_t>(plan_.nodes[node.second].text[0]));
+          const auto character = variableOf(nodes_[node.first].variable).small.byte;
+          return compareValues(character, node.operation, static_cast<std::uint8_t>(nodes_[node.second].text[0]));
         }
         [[fallthrough]];
       case NodeKind::CompareTexts: {
@@ -177,7 +191,7 @@ class PlanRun {
         // different buffers, and no native function changes a string variable.
         // A literal or a variable on the right calls nothing that could write the left
         // one's result slot.
-        const NodeKind rightKind = plan_.nodes[node.second].kind;
+        const NodeKind rightKind = nodes_[node.second].kind;
         const bool rightCallsNothing = rightKind == NodeKind::Text || rightKind == NodeKind::TextVariable;
         const std::string_view left = rightCallsNothing ? textNow(node.first) : text(node.first);
         const TokenCode operation = comparisonOperator(node, message::operatorExpected);
@@ -198,7 +212,7 @@ class PlanRun {
   // A string that is used before anything else is computed: a function's STRING result
   // is read in its slot, which no other call writes before then.
   std::string_view textNow(std::uint16_t index) {
-    const PlanNode& node = plan_.nodes[index];
+    const PlanNode& node = nodes_[index];
     if (node.type != ValueType::String) return text(index);
     if (node.kind == NodeKind::NativeCall) return callNative(node).string.view();
     if (node.kind == NodeKind::RoutineCall) return routineText(node);
@@ -210,7 +224,7 @@ class PlanRun {
 
   // A STRING stored: a function's STRING result goes straight from its slot.
   void storeString(StringValue& target, std::uint16_t index) {
-    const PlanNode& node = plan_.nodes[index];
+    const PlanNode& node = nodes_[index];
     if (node.kind == NodeKind::NativeCall && node.type == ValueType::String) {
       target.assign(callNative(node).string.view());
       return;
@@ -244,10 +258,10 @@ class PlanRun {
   }
 
   std::uint64_t pointer(std::uint16_t index) {
-    const PlanNode& node = plan_.nodes[index];
+    const PlanNode& node = nodes_[index];
     switch (node.kind) {
       case NodeKind::Nil: return 0;
-      case NodeKind::PointerVariable: return *static_cast<const std::uint64_t*>(variableOf(node.variable).storage);
+      case NodeKind::PointerVariable: return variableOf(node.variable).small.pointer;
       case NodeKind::RoutineCall: return callRoutine(node).pointer;
       default: return callNative(node).pointer;
     }
@@ -255,7 +269,7 @@ class PlanRun {
 
   // A call as a statement: its result, if any, stays in its slot.
   void call(std::uint16_t index) {
-    const PlanNode& node = plan_.nodes[index];
+    const PlanNode& node = nodes_[index];
     node.kind == NodeKind::RoutineCall ? callRoutine(node) : callNative(node);
   }
 
@@ -282,10 +296,10 @@ class PlanRun {
   }
   // Stores a whole node's value into an integer type, when it is exact as a whole number.
   [[gnu::always_inline]] bool storedWhole(ValueType type, std::uint16_t node, void* storage) {
-    if (type == ValueType::Real || !plan_.nodes[node].isWhole) return false;
+    if (type == ValueType::Real || !nodes_[node].isWhole) return false;
     const std::int64_t value = wholeHere(node);
     if (value == notWhole) {
-      plan_.nodes[node].isWhole = false;
+      nodes_[node].isWhole = false;
       return false;
     }
     storeWhole(type, storage, value);
@@ -309,15 +323,15 @@ class PlanRun {
   }
 
   // The value of an operand: a literal or a variable at once, anything else computed.
-  Real operand(std::uint16_t index) {
-    const PlanNode& node = plan_.nodes[index];
+  // Always inlined where operands are read (arithmetic, comparisons): a literal or a
+  // variable is then read without a call, which the turns of a counting loop depend on;
+  // the compiler stops inlining it by itself once the callers have grown.
+  [[gnu::always_inline]] Real operand(std::uint16_t index) {
+    const PlanNode& node = nodes_[index];
     switch (node.kind) {
       case NodeKind::Number: return node.number;
       case NodeKind::RealVariable: return variableOf(node.variable).small.real;
-      case NodeKind::NumberVariable: {
-        const Variable& variable = variableOf(node.variable);
-        return readNumber(variable.type, variable.storage);
-      }
+      case NodeKind::NumberVariable: return readNumber(node.type, &variableOf(node.variable).small);
       default: return number(index);
     }
   }
@@ -343,13 +357,10 @@ class PlanRun {
   std::int64_t whole(std::uint16_t index) { return wholeHere(index); }
   // whole() where it is called: for an assignment's value, which spares a call.
   [[gnu::always_inline]] std::int64_t wholeHere(std::uint16_t index) {
-    const PlanNode& node = plan_.nodes[index];
+    const PlanNode& node = nodes_[index];
     switch (node.kind) {
       case NodeKind::Number: return static_cast<std::int64_t>(node.number.toDouble());
-      case NodeKind::NumberVariable: {
-        const Variable& variable = variableOf(node.variable);
-        return readWhole(variable.type, variable.storage);
-      }
+      case NodeKind::NumberVariable: return readWhole(node.type, &variableOf(node.variable).small);
       case NodeKind::Negate: return wholeNegation(wholeOperand(node.first));
       case NodeKind::Add: return wholeSum(wholeOperand(node.first), wholeOperand(node.second));
       case NodeKind::Subtract: return wholeDifference(wholeOperand(node.first), wholeOperand(node.second));
@@ -363,11 +374,8 @@ class PlanRun {
   // The operand of a whole node: a literal or a variable at once, anything else computed.
   // (A literal or a variable is always exact as a whole number.)
   [[gnu::always_inline]] std::int64_t wholeOperand(std::uint16_t index) {
-    const PlanNode& node = plan_.nodes[index];
-    if (node.kind == NodeKind::NumberVariable) {
-      const Variable& variable = variableOf(node.variable);
-      return readWhole(variable.type, variable.storage);
-    }
+    const PlanNode& node = nodes_[index];
+    if (node.kind == NodeKind::NumberVariable) return readWhole(node.type, &variableOf(node.variable).small);
     if (node.kind == NodeKind::Number) return static_cast<std::int64_t>(node.number.toDouble());
     return whole(index);
   }
@@ -376,7 +384,7 @@ class PlanRun {
   // node that once was not is computed as REAL from then on.
   template <class Operation>
   Real wholeOrReal(std::uint16_t index, Operation operation) {
-    PlanNode& node = plan_.nodes[index];
+    PlanNode& node = nodes_[index];
     if (node.isWhole) {
       const std::int64_t value = whole(index);
       if (value != notWhole) return Real::fromInteger(value);
@@ -464,7 +472,7 @@ class PlanRun {
       const PlanArgument& argument = plan_.arguments[node.first + index];
       if (!argument.given) continue;
       void* const storage = room.values[index].room();
-      const PlanNode& literal = plan_.nodes[argument.node];
+      const PlanNode& literal = nodes_[argument.node];
       if (argument.type == ValueType::String) {
         static_cast<StringValue*>(storage)->assign(literal.text);
       } else if (!storedWhole(argument.type, argument.node, storage)) {
@@ -523,6 +531,7 @@ class PlanRun {
 
   Interpreter& interpreter_;          // whose variables and results are used
   Plan& plan_;                        // the plan
+  PlanNode* nodes_;                   // its nodes (a plan's nodes never move once it is made)
   PlanScratch* scratch_;              // the room of this run
   std::unique_ptr<PlanScratch> own_;  // room of its own, while another run is in progress
   bool offPlan_ = false;              // a routine's body ran to the end of the file

@@ -2,8 +2,11 @@
 // each as its reader or statement would run. The nodes are computed by PlanRun
 // (plan_run.h).
 
+#include <algorithm>
+
 #include "engine/messages.h"
 #include "engine/plan/plan_run.h"
+#include "engine/plan/compiled_turns.h"
 
 namespace tarnwell {
 
@@ -33,7 +36,7 @@ std::string_view PlanBook::runText(Interpreter& interpreter, Plan& plan) {
 
 bool PlanBook::runCondition(Interpreter& interpreter, Plan& plan) {
   PlanRun run(interpreter, plan);
-  const bool value = run.truth(rootOf(plan));
+  const bool value = run.condition(rootOf(plan));
   finish(interpreter, plan, run);
   return value;
 }
@@ -68,16 +71,17 @@ bool PlanBook::runIfHead(Interpreter& interpreter, Plan& plan) {
 
 namespace {
 
-bool runIfBlock(Interpreter& interpreter, Plan& block);
-
 // Whether a statement's plan leaves the lexer behind it when it has run (a statement of
 // a block does not: the block does that once, at its end).
 enum class Finish : bool { No, Yes };
 
+bool runIfBlock(Interpreter& interpreter, Plan& block, Finish finish);
+
 // An assignment, the most common statement, on a way of its own.
 bool runAssignment(Interpreter& interpreter, Plan& plan, Finish finish) {
   PlanRun run(interpreter, plan);
-  void* const storage = variableOf(plan.target).storage;
+  Variable& target = variableOf(plan.target);
+  void* const storage = holdsValueInline(plan.targetType) ? &target.small : target.storage;
   if (!run.storedWhole(plan.targetType, rootOf(plan), storage)) {
     run.store(plan.targetType, rootOf(plan), storage, plan.valueEnd, message::assignedCharExpected);
   }
@@ -150,7 +154,7 @@ bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
 bool runStep(Interpreter& interpreter, Plan& step) {
   switch (step.kind) {
     case PlanKind::Assignment: return runAssignment(interpreter, step, Finish::No);
-    case PlanKind::IfBlock: return runIfBlock(interpreter, step);
+    case PlanKind::IfBlock: return runIfBlock(interpreter, step, Finish::No);
     case PlanKind::Loop: return PlanBook::runLoop(interpreter, step);
     case PlanKind::SwitchBlock: return PlanBook::runSwitch(interpreter, step);
     case PlanKind::Return: return runReturnPlan(interpreter, step, Finish::No);
@@ -199,7 +203,7 @@ bool runBranchSteps(Interpreter& interpreter, const Plan& block, const std::vect
 // The head, the branch it chooses, and the reading position behind the ENDIF; false when
 // the IF has left the plan. A routine called by the head or a step that ran to the end of
 // the file has left it: the IF then goes on as its statement and branch list would.
-bool runIfBlock(Interpreter& interpreter, Plan& block) {
+bool runIfBlock(Interpreter& interpreter, Plan& block, Finish finish) {
   const std::int16_t level = interpreter.scopeLevel();
   bool condition = false;
   bool headLeft = false;
@@ -218,19 +222,147 @@ bool runIfBlock(Interpreter& interpreter, Plan& block) {
     // The ELSE or ENDIF that ends the branch's statement list, read as its statement.
     interpreter.countStatement();
   }
-  interpreter.finishPlan(block);
+  if (finish == Finish::Yes) interpreter.finishPlan(block);
   return true;
 }
 
 }  // namespace
 
+namespace {
+
+using Operation = StepOperation::Kind;
+
+// Whether an IF block is laid out as a test and jumps: its head calls nothing, no branch
+// begins a loop, and every step of its branches is an assignment that calls nothing or
+// such a block. None of these can leave the plan or the routine, so the IF never has to
+// go on by reading from one of its branches.
+bool laysOutFlat(const Plan& block) {
+  if (block.kind != PlanKind::IfBlock || block.head->hasCalls || block.beginsLoops) return false;
+  const auto flat = [](const Plan* step) {
+    return (step->kind == PlanKind::Assignment && !step->hasCalls) || laysOutFlat(*step);
+  };
+  return std::all_of(block.steps.begin(), block.steps.end(), flat) &&
+         std::all_of(block.otherSteps.begin(), block.otherSteps.end(), flat);
+}
+
+std::uint32_t here(const std::vector<StepOperation>& code) { return static_cast<std::uint32_t>(code.size()); }
+
+// The operations of `steps`, appended to `code`. An IF block laid out flat does what
+// runIfBlock does: its head counted and tested, the branch it chooses, and the ELSE or
+// ENDIF behind that branch counted.
+void layOut(const std::vector<Plan*>& steps, std::vector<StepOperation>& code) {
+  for (Plan* step : steps) {
+    if (step->kind == PlanKind::Assignment && !step->hasCalls) {
+      code.push_back({Operation::Assign, 0, step});
+      continue;
+    }
+    if (!laysOutFlat(*step)) {
+      code.push_back({Operation::Step, 0, step});
+      continue;
+    }
+    const std::size_t test = code.size();
+    code.push_back({Operation::Test, 0, step->head});
+    layOut(step->steps, code);
+    code.push_back({Operation::Count, 0, nullptr});
+    if (!step->hasElse) {
+      code[test].target = here(code);
+      continue;
+    }
+    const std::size_t jump = code.size();
+    code.push_back({Operation::Jump, 0, nullptr});
+    code[test].target = here(code);
+    layOut(step->otherSteps, code);
+    code.push_back({Operation::Count, 0, nullptr});
+    code[jump].target = here(code);
+  }
+}
+
+// A loop body's steps as runStepList runs them, from their operations, beginning with
+// operation `from`.
+bool runLaidOut(Interpreter& interpreter, const std::vector<StepOperation>& code, std::size_t from = 0) {
+  const std::int16_t level = interpreter.scopeLevel();
+  const bool counted = interpreter.statementsCounted();
+  const StepOperation* const first = code.data();
+  const StepOperation* const end = first + code.size();
+  for (const StepOperation* operation = first + from; operation != end;) {
+    switch (operation->kind) {
+      case Operation::Assign:
+        if (counted) interpreter.countStatement();
+        runAssignment(interpreter, *operation->plan, Finish::No);
+        ++operation;
+        break;
+      case Operation::Test: {
+        if (counted) interpreter.countStatement();
+        PlanRun run(interpreter, *operation->plan);
+        operation = run.condition(rootOf(*operation->plan)) ? operation + 1 : first + operation->target;
+        break;
+      }
+      case Operation::Count:
+        interpreter.countStatement();
+        ++operation;
+        break;
+      case Operation::Jump: operation = first + operation->target; break;
+      case Operation::Step:
+        if (counted) interpreter.countStatement();
+        if (!runStep(interpreter, *operation->plan) || interpreter.scopeLevel() < level) return false;
+        ++operation;
+        break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void PlanBook::layOutSteps(Plan& body) {
+  body.laidOut.clear();
+  layOut(body.steps, body.laidOut);
+}
+
 bool PlanBook::runBranch(Interpreter& interpreter, const Plan& block, const std::vector<Plan*>& steps) {
   return runBranchSteps(interpreter, block, steps);
 }
 
+namespace {
+
+// The plan of the condition without calls at the start of the WHILE loop `key`; null
+// when there is none.
+Plan* conditionOfLoop(Interpreter& interpreter, std::int16_t key) {
+  const ActiveLoop* entry = interpreter.loops().find(key);
+  if (entry == nullptr) return nullptr;
+  Plan* condition = interpreter.plans().kept(interpreter, PlanKind::Condition, entry->start);
+  return condition != nullptr && !condition->hasCalls ? condition : nullptr;
+}
+
+// The compiled turns of a loop with `condition` (null but for a WHILE), compiled the
+// first time they are asked for; null where they cannot be.
+const CompiledTurns* turnsOf(const Plan& loop, const Plan* condition) {
+  if (loop.turnsRefused) return nullptr;
+  if (loop.turns == nullptr || loop.turns->condition() != condition) {
+    loop.turns = CompiledTurns::compile(loop.laidOut, condition);
+    if (loop.turns == nullptr) loop.turnsRefused = true;
+  }
+  return loop.turns.get();
+}
+
+// Runs the compiled turns of a loop, if it has them: the operation of its laid-out
+// steps at which the plans go on (0 without them). Turns that met a value not exact as
+// a whole number are not run again: the plans have computed it as REAL.
+std::size_t runCompiledTurns(Interpreter& interpreter, const Plan& loop, const CompiledTurns*& turns) {
+  if (turns == nullptr) return 0;
+  const std::size_t from = turns->run(interpreter.countedBudget());
+  if (from < loop.laidOut.size()) {
+    loop.turnsRefused = true;
+    turns = nullptr;
+  }
+  return from;
+}
+
+}  // namespace
+
 TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
   if (block.kind == PlanKind::IfBlock) {
-    runIfBlock(interpreter, block);
+    runIfBlock(interpreter, block, Finish::Yes);
     return TokenCode::If;
   }
   if (block.kind == PlanKind::SwitchBlock) {
@@ -245,26 +377,26 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
   const std::int16_t key = interpreter.loopCounter();
   // The statement list has counted the end word the first time; each later turn counts it
   // as the list would.
+  // The turns as compiled code, where they can be, once the loop's first turn has begun
+  // (a WHILE's condition is then known), as runTurnsOf runs them.
+  const CompiledTurns* turns = nullptr;
+  bool turnsSought = false;
   for (;;) {
     interpreter.finishPlan(block);
     isFor ? interpreter.runEndFor() : interpreter.runWhileEnd();
     if (interpreter.loopCounter() != key) return endWord;
     if (!isFor && !interpreter.standsAt(block.bodyStart)) return endWord;
-    if (!runStepList(interpreter, block.steps)) return endWord;
+    if (!turnsSought) {
+      turnsSought = true;
+      turns = turnsOf(block, isFor ? nullptr : conditionOfLoop(interpreter, key));
+    }
+    const std::size_t from = runCompiledTurns(interpreter, block, turns);
+    if (!runLaidOut(interpreter, block.laidOut, from)) return endWord;
     interpreter.countStatement();
   }
 }
 
 namespace {
-
-// The plan of the condition without calls at the start of the WHILE loop `key`; null
-// when there is none.
-Plan* conditionOfLoop(Interpreter& interpreter, std::int16_t key) {
-  const ActiveLoop* entry = interpreter.loops().find(key);
-  if (entry == nullptr) return nullptr;
-  Plan* condition = interpreter.plans().kept(interpreter, PlanKind::Condition, entry->start);
-  return condition != nullptr && !condition->hasCalls ? condition : nullptr;
-}
 
 // The turns of a Loop plan whose end word is `endWord`.
 template <TokenCode endWord>
@@ -275,8 +407,14 @@ bool runTurnsOf(Interpreter& interpreter, const Plan& loop) {
   // reading would find that plan at every later end word too.
   Plan* condition = nullptr;
   bool conditionSought = false;
+  // The turns as whole-number code, where they can be (a WHILE's once its condition is
+  // known): it runs the turns up to the last one, or up to a statement whose value is
+  // not exact, and the steps go on from there.
+  const CompiledTurns* turns = nullptr;
+  if (endWord != TokenCode::WhileEnd) turns = turnsOf(loop, nullptr);
   for (;;) {
-    if (!runStepList(interpreter, loop.steps)) return false;
+    const std::size_t from = runCompiledTurns(interpreter, loop, turns);
+    if (!runLaidOut(interpreter, loop.laidOut, from)) return false;
     // The end word, read as a statement of the list.
     interpreter.countStatement();
     interpreter.passTo(loop.loop.afterEnd, *loop.loop.end, endWord);
@@ -287,6 +425,7 @@ bool runTurnsOf(Interpreter& interpreter, const Plan& loop) {
       if (!conditionSought && interpreter.loopCounter() == key) {
         conditionSought = true;
         condition = conditionOfLoop(interpreter, key);
+        turns = turnsOf(loop, condition);
       }
     } else {
       interpreter.runUntil();

@@ -46,6 +46,7 @@
 
 namespace tarnwell {
 
+class CompiledTurns;
 class Interpreter;
 struct ReadToken;
 struct Symbol;
@@ -246,6 +247,22 @@ struct SwitchArm {
   const Token* opener = nullptr;  // that colon or ELSE
 };
 
+// One operation of a loop body's steps laid out in a line (`layOutSteps`): the IF blocks
+// among them whose heads and branches call nothing and cannot leave the plan become
+// tests and jumps, so that a turn runs their branches without a call per block and list.
+struct StepOperation {
+  enum class Kind : std::uint8_t {
+    Assign,  // an assignment that calls nothing, counted as a statement
+    Test,    // an IF's head, counted as a statement: on false, on at `target`
+    Count,   // the ELSE or ENDIF that ends the branch that ran, counted as a statement
+    Jump,    // on at `target`
+    Step,    // any other step, counted as a statement; it may leave the plan or the routine
+  };
+  Kind kind{};
+  std::uint32_t target = 0;  // Test, Jump: the index of the operation to go on at
+  Plan* plan = nullptr;      // Assign, Step: the step; Test: the IF's head
+};
+
 // Aligned to a cache line, so that where a plan's fields fall on the lines its runs read
 // does not change with the size of the fields before them.
 struct alignas(64) Plan {
@@ -258,6 +275,11 @@ struct alignas(64) Plan {
   PlanScratch scratch;                   // the room of its runs
   Plan* head = nullptr;                  // IfBlock: the plan of its head; SwitchBlock: of its selector
   std::vector<Plan*> steps;              // IfBlock: the first branch; loop bodies: the body
+  std::vector<StepOperation> laidOut;    // Loop, ForBody, WhileBody: `steps` laid out in a line
+  // Loop: its turns compiled to whole-number code (compiled_turns.h), once they have run; a
+  // cache, made and refused while the plan is in use.
+  mutable std::shared_ptr<const CompiledTurns> turns;
+  mutable bool turnsRefused = false;     // Loop: its turns cannot be compiled, or were not exact
   std::vector<Plan*> otherSteps;         // IfBlock: the ELSE branch
   std::vector<SwitchArm> arms;           // SwitchBlock: its arms
   std::vector<WrittenValue> written;     // Output: its arguments in order
@@ -423,6 +445,9 @@ class PlanBook {
   // Runs the turns of a Loop plan whose head has run and whose loop goes on where its
   // body begins (plan_runs.cpp); false when a turn has left the plan.
   static bool runTurns(Interpreter& interpreter, const Plan& loop);
+  // Lays out the steps of a loop's body (Loop, ForBody, WhileBody) in `laidOut`, once
+  // they are made.
+  static void layOutSteps(Plan& body);
   // Runs a statement's plan (Assignment, Return, Result, Call, Output, Input); gives the code of the
   // statement's first token.
   static TokenCode runStatement(Interpreter& interpreter, Plan& plan);

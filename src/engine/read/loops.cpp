@@ -162,12 +162,18 @@ Real advanceControl(Interpreter& interpreter, const ActiveLoop& loop) {
   return readNumber(control.type, control.storage);
 }
 
-// The next iteration of a FOR loop, from ENDFOR or CONTINUE.
-void iterateFor(Interpreter& interpreter, std::int16_t key, const ActiveLoop& loop) {
-  if (iterateWhole(interpreter, key, loop)) return;
+// The next iteration of a FOR loop counted in REAL: a REAL control variable, a step that
+// is not whole, or a sum beyond the range of LONGINT.
+[[gnu::noinline]] void iterateReal(Interpreter& interpreter, std::int16_t key, const ActiveLoop& loop) {
   const Real value = advanceControl(interpreter, loop);
   interpreter.jumpTo(loop.start);
   testForValue(interpreter, key, loop, value);
+}
+
+// The next iteration of a FOR loop, from ENDFOR or CONTINUE. The whole numbers' way is
+// all a counting loop's turn runs, so it keeps none of the REAL way's registers.
+void iterateFor(Interpreter& interpreter, std::int16_t key, const ActiveLoop& loop) {
+  if (!iterateWhole(interpreter, key, loop)) iterateReal(interpreter, key, loop);
 }
 
 // Reads the control variable's token after FOR and notes its name and level.

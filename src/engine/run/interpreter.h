@@ -172,6 +172,9 @@ class Interpreter {
   // (which holds it at 0) are counted statement by statement; the budget of every other
   // run is so large that its count changes nothing, and plans may leave it alone.
   bool statementsCounted() const { return program_.statementBudget < std::uint64_t{1} << 62; }
+  // The statement budget, for code that counts the statements it runs itself, where it
+  // can run out; null where it cannot.
+  std::uint64_t* countedBudget() { return statementsCounted() ? &program_.statementBudget : nullptr; }
   // The budget's test has found 0: the run ends, or a trace tells the statement about to
   // start and takes it from the budget it holds (statement_trace.cpp).
   [[gnu::cold]] void budgetAtZero();
