@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -95,10 +96,24 @@ bool reportUnwrittenFiles(ProgramState& program, HostFrontEnd& frontEnd) {
 // Runs the command file and tells what is left to tell. The pass or HALT ended the run
 // with success; an incomplete file makes that a failure, and so does an entry that named
 // nothing, unless the run was stopped (an interrupted run has its own exit code).
+// The engine's counts so far, on standard error (TARNWELL_ENGINE_COUNTS).
+void showEngineCounts(const EngineCounts& counts) {
+  std::fprintf(stderr,
+               "tarnwell: engine: %llu statements read, %llu run from plans; %llu loops compiled, %llu not; "
+               "%llu turns compiled, %llu handed back\n",
+               static_cast<unsigned long long>(counts.statementsRead),
+               static_cast<unsigned long long>(counts.statementsPlanned),
+               static_cast<unsigned long long>(counts.loopsCompiled),
+               static_cast<unsigned long long>(counts.loopsNotCompiled),
+               static_cast<unsigned long long>(counts.turnsCompiled),
+               static_cast<unsigned long long>(counts.turnsHandedBack));
+}
+
 RunOutcome runAndReport(ProgramState& program, HostState& state, HostFrontEnd& frontEnd,
                         const CommandSource& source, const std::vector<std::string>& entries) {
   RunOutcome outcome = runGuarded(program, state, frontEnd, source, entries);
   program.console.flush();
+  if (program.counts.shown) showEngineCounts(program.counts);
   if (reportUnwrittenFiles(program, frontEnd) && outcome.exitCode == ExitCode::Success) {
     outcome.exitCode = ExitCode::HostError;
   }

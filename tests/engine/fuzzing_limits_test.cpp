@@ -113,24 +113,31 @@ TEST(StatementBudget, CountsWithPlansAsByReading) {
 // A budget that runs out in the middle of a loop's turns stops the run at the same
 // statement with plans as by reading: the globals the turns changed tell where.
 TEST(StatementBudget, RunsOutAtTheSameStatementWithPlansAsByReading) {
-  const char* const script =
+  const char* const scripts[] = {
       "PROCEDURE spin\n  GLOBAL n : LONGINT = 0; i : LONGINT = 0; x : REAL = 0 ENDVAR\n"
       "  WHILE (i < 1000)\n    i := i + 1\n    IF (i % 3 = 0) THEN n := n + i ELSE\n"
-      "      IF (n > 50) THEN x := x + 0.5 ENDIF\n    ENDIF\n  WEND\nENDPROC\n";
-  for (const std::uint64_t budget : {40u, 41u, 42u, 43u, 44u, 45u, 46u, 47u, 300u}) {
-    double values[2][3] = {};
-    for (const EngineMode mode : {EngineMode::Planned, EngineMode::ReadingOnly}) {
-      testing::LoadedScript loaded(script, mode);
-      loaded.program.statementBudget = budget;
-      EXPECT_THROW(loaded.interpreter->callRoutine("spin"), ProgramExit) << budget;
-      const char* const names[] = {"N", "I", "X"};
+      "      IF (n > 50) THEN x := x + 0.5 ENDIF\n    ENDIF\n  WEND\nENDPROC\n",
+      "PROCEDURE spin\n  GLOBAL n : LONGINT = 0; i : LONGINT = 0; x : REAL = 0 ENDVAR\n"
+      "  FOR i := 1 TO 1000\n    IF (i % 3 = 0) THEN n := n + i ELSE x := x + 0.5 ENDIF\n  ENDFOR\nENDPROC\n",
+  };
+  for (const char* script : scripts) {
+    for (const std::uint64_t budget : {40u, 41u, 42u, 43u, 44u, 45u, 46u, 47u, 300u}) {
+      double values[2][3] = {};
+      for (const EngineMode mode : {EngineMode::Planned, EngineMode::ReadingOnly}) {
+        testing::LoadedScript loaded(script, mode);
+        loaded.program.statementBudget = budget;
+        EXPECT_THROW(loaded.interpreter->callRoutine("spin"), ProgramExit) << budget;
+        const char* const names[] = {"N", "I", "X"};
+        for (int index = 0; index < 3; ++index) {
+          const Variable& global = *loaded.interpreter->symbols().intern(names[index], reservedWordCode).global;
+          values[static_cast<int>(mode)][index] = global.type == ValueType::Real ? global.small.real.toDouble()
+                                                                                  : global.small.longint;
+        }
+      }
       for (int index = 0; index < 3; ++index) {
-        const Variable& global = *loaded.interpreter->symbols().intern(names[index], reservedWordCode).global;
-        values[static_cast<int>(mode)][index] = global.type == ValueType::Real ? global.small.real.toDouble()
-                                                                                : global.small.longint;
+        EXPECT_EQ(values[0][index], values[1][index]) << "budget " << budget << "\n" << script;
       }
     }
-    for (int index = 0; index < 3; ++index) EXPECT_EQ(values[0][index], values[1][index]) << "budget " << budget;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 #include "engine/plan/whole_numbers.h"
 #include "engine/read/expression_values.h"
@@ -325,9 +326,27 @@ Real realOperation(TurnInstruction::Op op, Real left, Real right) {
   }
 }
 
+// The end word of a FOR counting in whole numbers, when it goes on with the next turn:
+// the control variable counted on, the end word counted. False, with nothing changed,
+// where the plans' end word is to run: the budget has no room for it, the sum is beyond
+// LONGINT (counted in REAL), or the loop ends.
+[[gnu::always_inline]] inline bool countedOn(const WholeCounting& counting, std::uint64_t* budget) {
+  if (budget != nullptr && *budget == 0) return false;
+  const std::int64_t sum = readWhole(counting.type, counting.control) + counting.step;
+  if (sum < std::numeric_limits<std::int32_t>::min() || sum > std::numeric_limits<std::int32_t>::max()) return false;
+  // The value the variable holds once the sum is stored, by the store rule.
+  Variable::SmallValue stored{};
+  storeWhole(counting.type, &stored, sum);
+  const std::int64_t value = readWhole(counting.type, &stored);
+  if (counting.step > 0 ? value > counting.limit : value < counting.limit) return false;
+  storeWhole(counting.type, counting.control, sum);
+  if (budget != nullptr) --*budget;
+  return true;
+}
+
 }  // namespace
 
-std::size_t CompiledTurns::run(std::uint64_t* budget) const {
+std::size_t CompiledTurns::run(std::uint64_t* budget, std::uint64_t& turns, const WholeCounting* counting) const {
   // What each slot's word names does not change while the turns run: nothing in them
   // declares a variable or calls a routine. Every variable here is of a small type,
   // whose value is kept in the variable itself.
@@ -339,6 +358,7 @@ std::size_t CompiledTurns::run(std::uint64_t* budget) const {
   std::int64_t stack[maxDepth];
   std::int64_t* top = stack;
   const TurnInstruction* const code = code_.data();
+  ++turns;
   for (std::size_t next = 0;;) {
     const TurnInstruction& instruction = code[next++];
     if (instruction.counts && budget != nullptr) {
@@ -386,6 +406,10 @@ std::size_t CompiledTurns::run(std::uint64_t* budget) const {
       continue;
     } else if (instruction.op == Op::Count) {
       continue;
+    } else if (counting != nullptr && countedOn(*counting, budget)) {
+      ++turns;
+      next = 0;
+      continue;
     } else {
       return instruction.step;
     }
@@ -406,6 +430,7 @@ std::size_t CompiledTurns::run(std::uint64_t* budget) const {
           if (budget != nullptr) ++*budget;
           return instruction.step;
         }
+        ++turns;
         next = 0;
         break;
     }

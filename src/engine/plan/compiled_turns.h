@@ -83,6 +83,16 @@ struct TurnInstruction {
   TurnOperand right;
 };
 
+// How the end word of a FOR loop counts its control variable in whole numbers
+// (iterateWhole, loops.cpp): the variable, its type, the step and the last value for
+// which the loop goes on.
+struct WholeCounting {
+  void* control = nullptr;
+  ValueType type{};
+  std::int32_t step = 0;
+  std::int64_t limit = 0;
+};
+
 class CompiledTurns {
  public:
   // The compiled turns of `body` (the laid-out steps of a loop) followed by `condition`
@@ -101,8 +111,12 @@ class CompiledTurns {
   // operation whose value was not exact or failed, or for which the budget has no room,
   // which has not run.
   // `budget` is the statement budget where it can run out, else null; the end word of
-  // each turn but the last is counted here, the last one's by the plans.
-  std::size_t run(std::uint64_t* budget) const;
+  // each turn but the last is counted here, the last one's by the plans. `counting`:
+  // a FOR's end word counts on as it says and goes on with the next turn while the
+  // control variable is within the limit (a sum beyond LONGINT and the end of the loop
+  // are the plans' end word's); null: the turn ends with the body (FOR, REPEAT).
+  // `turns` counts the turns begun here.
+  std::size_t run(std::uint64_t* budget, std::uint64_t& turns, const WholeCounting* counting = nullptr) const;
 
  private:
   static constexpr std::size_t maxSlots = 16;  // variables of one body

@@ -336,22 +336,38 @@ Plan* conditionOfLoop(Interpreter& interpreter, std::int16_t key) {
 
 // The compiled turns of a loop with `condition` (null but for a WHILE), compiled the
 // first time they are asked for; null where they cannot be.
-const CompiledTurns* turnsOf(const Plan& loop, const Plan* condition) {
+const CompiledTurns* turnsOf(Interpreter& interpreter, const Plan& loop, const Plan* condition) {
   if (loop.turnsRefused) return nullptr;
   if (loop.turns == nullptr || loop.turns->condition() != condition) {
     loop.turns = CompiledTurns::compile(loop.laidOut, condition);
     if (loop.turns == nullptr) loop.turnsRefused = true;
+    EngineCounts& counts = interpreter.program().counts;
+    ++(loop.turns == nullptr ? counts.loopsNotCompiled : counts.loopsCompiled);
   }
   return loop.turns.get();
+}
+
+// How the end word of the FOR loop `key` counts, where it counts in whole numbers
+// (iterateWhole): into `counting`, which it gives; else null.
+const WholeCounting* wholeCountingOf(Interpreter& interpreter, std::int16_t key, WholeCounting& counting) {
+  const ActiveLoop* loop = interpreter.loops().find(key);
+  if (loop == nullptr || loop->kind != TokenCode::For || loop->wholeStep == 0) return nullptr;
+  const Variable* control = loop->controlVariable;
+  if (control == nullptr || control->type == ValueType::Real) return nullptr;
+  counting = {control->storage, control->type, loop->wholeStep, loop->wholeLimit};
+  return &counting;
 }
 
 // Runs the compiled turns of a loop, if it has them: the operation of its laid-out
 // steps at which the plans go on (0 without them). Turns that met a value not exact as
 // a whole number are not run again: the plans have computed it as REAL.
-std::size_t runCompiledTurns(Interpreter& interpreter, const Plan& loop, const CompiledTurns*& turns) {
+std::size_t runCompiledTurns(Interpreter& interpreter, const Plan& loop, const CompiledTurns*& turns,
+                             const WholeCounting* counting = nullptr) {
   if (turns == nullptr) return 0;
-  const std::size_t from = turns->run(interpreter.countedBudget());
+  EngineCounts& counts = interpreter.program().counts;
+  const std::size_t from = turns->run(interpreter.countedBudget(), counts.turnsCompiled, counting);
   if (from < loop.laidOut.size()) {
+    ++counts.turnsHandedBack;
     loop.turnsRefused = true;
     turns = nullptr;
   }
@@ -381,6 +397,8 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
   // (a WHILE's condition is then known), as runTurnsOf runs them.
   const CompiledTurns* turns = nullptr;
   bool turnsSought = false;
+  WholeCounting countingRoom;
+  const WholeCounting* counting = nullptr;
   for (;;) {
     interpreter.finishPlan(block);
     isFor ? interpreter.runEndFor() : interpreter.runWhileEnd();
@@ -388,9 +406,10 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
     if (!isFor && !interpreter.standsAt(block.bodyStart)) return endWord;
     if (!turnsSought) {
       turnsSought = true;
-      turns = turnsOf(block, isFor ? nullptr : conditionOfLoop(interpreter, key));
+      turns = turnsOf(interpreter, block, isFor ? nullptr : conditionOfLoop(interpreter, key));
+      if (isFor && turns != nullptr) counting = wholeCountingOf(interpreter, key, countingRoom);
     }
-    const std::size_t from = runCompiledTurns(interpreter, block, turns);
+    const std::size_t from = runCompiledTurns(interpreter, block, turns, counting);
     if (!runLaidOut(interpreter, block.laidOut, from)) return endWord;
     interpreter.countStatement();
   }
@@ -411,9 +430,12 @@ bool runTurnsOf(Interpreter& interpreter, const Plan& loop) {
   // known): it runs the turns up to the last one, or up to a statement whose value is
   // not exact, and the steps go on from there.
   const CompiledTurns* turns = nullptr;
-  if (endWord != TokenCode::WhileEnd) turns = turnsOf(loop, nullptr);
+  if (endWord != TokenCode::WhileEnd) turns = turnsOf(interpreter, loop, nullptr);
+  WholeCounting countingRoom;
+  const WholeCounting* counting = nullptr;
+  if (endWord == TokenCode::EndFor && turns != nullptr) counting = wholeCountingOf(interpreter, key, countingRoom);
   for (;;) {
-    const std::size_t from = runCompiledTurns(interpreter, loop, turns);
+    const std::size_t from = runCompiledTurns(interpreter, loop, turns, counting);
     if (!runLaidOut(interpreter, loop.laidOut, from)) return false;
     // The end word, read as a statement of the list.
     interpreter.countStatement();
@@ -425,7 +447,7 @@ bool runTurnsOf(Interpreter& interpreter, const Plan& loop) {
       if (!conditionSought && interpreter.loopCounter() == key) {
         conditionSought = true;
         condition = conditionOfLoop(interpreter, key);
-        turns = turnsOf(loop, condition);
+        turns = turnsOf(interpreter, loop, condition);
       }
     } else {
       interpreter.runUntil();

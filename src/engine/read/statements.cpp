@@ -37,8 +37,10 @@ void Interpreter::runStatements(TokenSet stop) {
       plan = plans_.findStatement(*this, *next);
     }
     if (plan != nullptr) {
+      ++program_.counts.statementsPlanned;
       first = runStatementPlan(*this, *plan);
     } else {
+      ++program_.counts.statementsRead;
       first = nextToken();
       dispatchStatement(*this, first);
     }

@@ -27,6 +27,24 @@ inline EngineMode engineModeFromEnvironment() {
   return value != nullptr && std::string_view(value) == "reader" ? EngineMode::ReadingOnly : EngineMode::Planned;
 }
 
+// How much of a run the engine read and how much it ran from plans and compiled code,
+// counted for benchmarks and shown on standard error behind each run when the
+// environment sets TARNWELL_ENGINE_COUNTS (engineCountsFromEnvironment).
+struct EngineCounts {
+  bool shown = false;                   // shown behind each run
+  std::uint64_t statementsRead = 0;     // statements of statement lists read and run
+  std::uint64_t statementsPlanned = 0;  // statements of statement lists run from their plans
+  std::uint64_t loopsCompiled = 0;      // loops whose turns were compiled
+  std::uint64_t loopsNotCompiled = 0;   // loops laid out whose turns could not be compiled
+  std::uint64_t turnsCompiled = 0;      // turns run as compiled code
+  std::uint64_t turnsHandedBack = 0;    // compiled turns that handed a statement back to the plans
+};
+
+inline bool engineCountsFromEnvironment() {
+  const char* value = std::getenv("TARNWELL_ENGINE_COUNTS");
+  return value != nullptr && *value != '\0' && std::string_view(value) != "0";
+}
+
 // What exists once for the whole program and outlives every run and interpreter.
 struct ProgramState {
   explicit ProgramState(Console& programConsole) : console(programConsole) {}
@@ -53,6 +71,8 @@ struct ProgramState {
   std::uint64_t statementBudget = std::numeric_limits<std::uint64_t>::max();
   // How each interpreter made from now on runs its command file.
   EngineMode engineMode = engineModeFromEnvironment();
+  // What the engine read and ran compiled, over every run of the program.
+  EngineCounts counts{engineCountsFromEnvironment()};
   // Where each statement is told as it starts; null when nobody traces the run.
   StatementTracer* tracer = nullptr;
   // While a trace is on, the statement budget is held here and statementBudget stays 0,
