@@ -431,7 +431,6 @@ class Interpreter {
     if (Plan* body = plans_.findBody(*this, name, name.body, frame.resultType)) return PlanBook::runBody(*this, *body);
     runStatements({TokenCode::RoutineEnd});
   }
-
   [[gnu::noinline]] void readBodyOf(Symbol& name, const RoutineRecord& routine);
   // Binds each argument to its parameter at `level`. Of two parameters with one name, the
   // later one is the variable; `distinct` says there are no such two.
