@@ -507,8 +507,10 @@ class PlanRun {
     PendingArguments arguments(interpreter_.symbols());
     for (std::uint16_t index = 0; index < node.second; ++index) {
       const PlanArgument& argument = plan_.arguments[node.first + index];
-      store(argument.type, argument.node, arguments.add(argument.type).storage, argument.charReport,
-            message::charValueExpected);
+      void* const storage = arguments.add(argument.type).storage;
+      if (!storedWhole(argument.type, argument.node, storage)) {
+        store(argument.type, argument.node, storage, argument.charReport, message::charValueExpected);
+      }
       if (offPlan_) [[unlikely]] {
         readRestOfCall(name, routine, index + 1u);
         break;
