@@ -1,4 +1,4 @@
-// Compiling and running the whole-number turns of a loop (compiled_turns.h).
+// Compiling and running the turns of a loop as one code (compiled_turns.h).
 
 #include "engine/plan/compiled_turns.h"
 
@@ -22,7 +22,7 @@ struct CannotCompile {};
 
 }  // namespace
 
-// Compiles the operations of a body in order; any that is not whole-number work ends it.
+// Compiles the operations of a body in order; any that is not numeric work ends it.
 // Each node that computes something is one instruction, whose operands are its literals
 // and variables where it has them, or the results of the instructions before it, on the
 // stack; the last instruction of a statement stores, jumps or tests instead of pushing.
@@ -39,7 +39,6 @@ class TurnCompiler {
       startOf[index] = here();
       step_ = static_cast<std::uint16_t>(index);
       const StepOperation& operation = body[index];
-      const std::size_t first = here();
       switch (operation.kind) {
         case StepOperation::Kind::Assign: assignment(*operation.plan); break;
         case StepOperation::Kind::Test:
@@ -57,7 +56,7 @@ class TurnCompiler {
       }
       // An assignment and an IF's head are statements, counted as they start.
       if (operation.kind == StepOperation::Kind::Assign || operation.kind == StepOperation::Kind::Test) {
-        code()[first].counts = true;
+        code()[startOf[index]].counts = true;
       }
     }
     startOf[body.size()] = here();
@@ -74,7 +73,6 @@ class TurnCompiler {
   }
 
  private:
-  using Then = TurnInstruction::Then;
   using Kind = TurnOperand::Kind;
 
   static TurnInstruction instructionOf(Op op, Then then = Then::Push) {
