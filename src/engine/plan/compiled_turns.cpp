@@ -280,6 +280,9 @@ std::unique_ptr<CompiledTurns> CompiledTurns::compile(const std::vector<StepOper
   } catch (const CannotCompile&) {
     return nullptr;
   }
+  turns->hasReals_ = std::any_of(turns->code_.begin(), turns->code_.end(), [](const TurnInstruction& instruction) {
+    return instruction.op >= Op::RealValue && instruction.op <= Op::RealCompare;
+  });
   return turns;
 }
 
@@ -353,6 +356,13 @@ std::size_t CompiledTurns::run(std::uint64_t* budget, std::uint64_t& turns, cons
     const VariableUse& use = slots_[slot];
     slots[slot] = &(use.local ? *use.name->innermost : *use.name->global).small;
   }
+  // Turns of whole numbers alone run without the REAL instructions among the choices.
+  return hasReals_ ? runCode<true>(slots, budget, turns, counting) : runCode<false>(slots, budget, turns, counting);
+}
+
+template <bool reals>
+std::size_t CompiledTurns::runCode(void* const* slots, std::uint64_t* budget, std::uint64_t& turns,
+                                   const WholeCounting* counting) const {
   std::int64_t stack[maxDepth];
   std::int64_t* top = stack;
   const TurnInstruction* const code = code_.data();
@@ -382,7 +392,7 @@ std::size_t CompiledTurns::run(std::uint64_t* budget, std::uint64_t& turns, cons
         }
         if (result == notWhole) return instruction.step;
       }
-    } else if (instruction.op <= Op::RealCompare) {
+    } else if (reals && instruction.op <= Op::RealCompare) {
       if (instruction.op <= Op::RealNegate) {
         const Real value = realOf(instruction.left, slots, top);
         result = bitsOf(instruction.op == Op::RealNegate ? -value : value);
