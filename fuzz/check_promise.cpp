@@ -34,88 +34,91 @@ bool isLeftToTheRun(std::string_view message) {
   return message.ends_with(message::alreadyDefined);
 }
 
-// Whether `line` and `column` stand where a run that reads on past the last token stops:
-// behind them the lines of the file (as the loader takes them, so a Ctrl-Z ends it) hold
-// only blanks.
-bool isEndOfFile(std::string_view text, std::int32_t line, std::uint16_t column) {
+bool isNamePart(char character) { return std::isalnum(static_cast<unsigned char>(character)) != 0 || character == '_'; }
+
+// The words on both sides of `column` of `line` (the one read last and the one looked at
+// next, behind blanks and line ends), in capitals.
+std::vector<std::string> wordsAround(std::string_view text, std::int32_t line, std::uint16_t column) {
   std::size_t offset = 0;
   std::int32_t number = 0;
   std::string_view taken;
+  std::string before;
   while (takeLine(text, offset, taken)) {
-    ++number;
-    if (number < line) continue;
-    const std::size_t from = number == line ? std::min<std::size_t>(taken.size(), column - 1u) : 0;
-    if (taken.find_first_not_of(" \t", from) != std::string_view::npos) return false;
+    if (++number < line) continue;
+    std::size_t place = 0;
+    if (number == line) {
+      place = std::min<std::size_t>(taken.size(), column - 1u);
+      std::size_t start = place;
+      while (start > 0 && isNamePart(taken[start - 1])) --start;
+      before = upperCase(taken.substr(start, place - start));
+    }
+    const std::size_t next = taken.find_first_not_of(" \t", place);
+    if (next == std::string_view::npos) continue;
+    std::size_t end = next;
+    while (end < taken.size() && isNamePart(taken[end])) ++end;
+    return {before, upperCase(taken.substr(next, end - next))};
   }
-  return number >= line;
+  return {before};
 }
 
-bool isNamePart(char character) { return std::isalnum(static_cast<unsigned char>(character)) != 0 || character == '_'; }
-
-// The words of `line` on both sides of `column` (the one read last and the one looked at
-// next, behind blanks), in capitals.
-std::vector<std::string> wordsAround(std::string_view line, std::uint16_t column) {
-  const std::size_t place = std::min<std::size_t>(line.size(), column - 1u);
-  std::size_t start = place;
-  while (start > 0 && isNamePart(line[start - 1])) --start;
-  std::size_t next = std::min(line.size(), line.find_first_not_of(" \t", place));
-  std::size_t end = next;
-  while (end < line.size() && isNamePart(line[end])) ++end;
-  return {upperCase(line.substr(start, place - start)), upperCase(line.substr(next, end - next))};
-}
-
-// Whether a word at the run's error stands somewhere in the file as "word : type", which
-// the check takes for a declaration wherever it stands, and the run says it knows no
-// such variable or no declaration block or header gives it.
-bool standsAsDeclared(const CheckedRun& run, const ScriptDiagnostic& error) {
-  // "Type Mismatch - X" names the token as it was read; other messages name none.
-  const std::string_view named = error.message;
-  const std::vector<std::string> words = named.starts_with(message::typeMismatchBeforeToken)
-                                             ? std::vector{upperCase(named.substr(message::typeMismatchBeforeToken.size()))}
-                                             : wordsAround(error.sourceLine, error.column);
-  const std::string text = upperCase(run.text);
-  const auto declared = [&](const std::string& word) {
-    return std::any_of(run.check.declarations.begin(), run.check.declarations.end(),
-                       [&](const DeclarationPlace& place) { return upperCase(place.name) == word; });
+// Whether `word` (in capitals) stands in `text` as a block would declare it: "word : type"
+// behind a GLOBAL, LOCAL or VAR, a ";" or the type of the name before it. This finds
+// the blocks that a reading which begins inside a remark spanning lines meets, which
+// the check's declarations (as the file read from its first line holds them) leave out.
+bool standsInBlock(const std::string& text, const std::string& word) {
+  const auto wordBefore = [&](std::size_t end) {
+    std::size_t start = end;
+    while (start > 0 && isNamePart(text[start - 1])) --start;
+    return text.substr(start, end - start);
   };
-  // A run that tells it knows no such variable is believed over the declarations the
-  // check lists, which the same fault fills.
-  const std::string_view noVariable[] = {message::variableExpected, message::varaibleExpected,
-                                         message::fileVariableExpected, message::fileVaraibleExpected};
-  const bool unknownToTheRun = named.starts_with(message::typeMismatchBeforeToken) ||
-                               std::find(std::begin(noVariable), std::end(noVariable), named) != std::end(noVariable);
-  for (const std::string& word : words) {
-    if (word.empty() || (!unknownToTheRun && declared(word))) continue;
-    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-      if (at > 0 && isNamePart(text[at - 1])) continue;
-      std::size_t next = text.find_first_not_of(" \t", at + word.size());
-      if (next == std::string::npos || text[next] != ':' || next + 1 >= text.size() || text[next + 1] == '=') continue;
-      next = text.find_first_not_of(" \t", next + 1);
-      if (next != std::string::npos && std::isalpha(static_cast<unsigned char>(text[next])) != 0) return true;
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    if ((at > 0 && isNamePart(text[at - 1])) || (at + word.size() < text.size() && isNamePart(text[at + word.size()]))) {
+      continue;
+    }
+    const std::size_t colon = text.find_first_not_of(" \t", at + word.size());
+    if (colon == std::string::npos || text[colon] != ':' || text.compare(colon, 2, ":=") == 0) continue;
+    const std::size_t type = text.find_first_not_of(" \t", colon + 1);
+    if (type == std::string::npos || std::isalpha(static_cast<unsigned char>(text[type])) == 0) continue;
+    const std::size_t before = text.find_last_not_of(" \t\r\n", at == 0 ? 0 : at - 1);
+    if (at == 0 || before == std::string::npos) continue;
+    if (text[before] == ';') return true;
+    const std::string previous = wordBefore(before + 1);
+    if (previous == "GLOBAL" || previous == "LOCAL" || previous == "VAR" ||
+        typeOfWord(reservedWordCode(previous)) != ValueType::NoValue) {
+      return true;
     }
   }
   return false;
 }
 
-// Faults of the check listed in findings/README.md. "x := a : STRING" makes the check
-// take `a` for a STRING variable wherever it stands, where the run finds no such name
-// and tells so (check-declaration-in-expression.twl). At the end of the file, which the
-// ways through a routine that run off it reach with different blocks open, the check
-// tells one of their errors where the values choose the way of another
-// (check-end-of-file-error.twl).
-// A reserved word where an assignment's value should stand ("n := FOR") is
-// `Type Mismatch - FOR` for the run; the check passes over it to the word's statement
-// (check-reserved-word-as-value.twl).
-bool isReservedWordAsValue(const ScriptDiagnostic& error) {
+// Whether the run tells it knows no such variable at a word that a declaration block or
+// routine header of the file names: the declaration has not run yet (it stands further
+// on, or in a routine that has not run), where the check takes the word for the
+// variable it declares. That is the order of declarations, which the check leaves to
+// the run.
+bool dependsOnDeclarationOrder(const CheckedRun& run, const ScriptDiagnostic& error) {
+  // "Type Mismatch - X" names the token as it was read; other messages name none.
   const std::string_view named = error.message;
-  return named.starts_with(message::typeMismatchBeforeToken) &&
-         reservedWordCode(upperCase(named.substr(message::typeMismatchBeforeToken.size()))) != TokenCode::UnknownIdentifier;
+  const bool namesToken = named.starts_with(message::typeMismatchBeforeToken);
+  const std::string_view noVariable[] = {message::variableExpected, message::varaibleExpected,
+                                         message::fileVariableExpected, message::fileVaraibleExpected};
+  if (!namesToken && std::find(std::begin(noVariable), std::end(noVariable), named) == std::end(noVariable)) return false;
+  const std::vector<std::string> words = namesToken
+                                             ? std::vector{upperCase(named.substr(message::typeMismatchBeforeToken.size()))}
+                                             : wordsAround(run.text, error.line, error.column);
+  const std::string text = upperCase(run.text);
+  return std::any_of(words.begin(), words.end(), [&](const std::string& word) {
+    return !word.empty() && (standsInBlock(text, word) ||
+                             std::any_of(run.check.declarations.begin(), run.check.declarations.end(),
+                                         [&](const DeclarationPlace& place) { return upperCase(place.name) == word; }));
+  });
 }
 
-bool isKnownFault(const CheckedRun& run, const ScriptDiagnostic& error) {
-  return standsAsDeclared(run, error) || isEndOfFile(run.text, error.line, error.column) ||
-         isReservedWordAsValue(error);
-}
+// Faults of the check listed in findings/README.md and not mended, each told by what the
+// run and the file show of it. A check that stopped at its budget may have reported a
+// place from a way that goes on behind an earlier problem, and not yet reached the way
+// that runs there (check-crash-1aa1e4dd...).
+bool isKnownFault(const CheckedRun& run, const ScriptDiagnostic&) { return !run.check.complete; }
 
 std::string shown(const ScriptDiagnostic& diagnostic) {
   return std::to_string(diagnostic.line) + ":" + std::to_string(diagnostic.column) + ": " + diagnostic.message;
@@ -151,7 +154,7 @@ BrokenPromise brokenCheckPromise(const CheckedRun& run) {
     }
     if (isLoaderError(error.message) && !same) {
       broken += "the run meets the loader's error " + shown(error) + ", which the check does not report there\n";
-    } else if (there != nullptr && !same && !isLeftToTheRun(error.message)) {
+    } else if (there != nullptr && !same && !isLeftToTheRun(error.message) && !dependsOnDeclarationOrder(run, error)) {
       broken += "the run ends in " + shown(error) + " where the check reports " + shown(*there) + "\n";
       known = isKnownFault(run, error);
     }

@@ -287,7 +287,6 @@ constexpr struct {
     {"errors/if_branch_function_runs_off", "the values that variables hold"},
     {"errors/if_head_function_runs_off", "the values that variables hold"},
     {"errors/loop_in_branch_runs_off", "the values that variables hold"},
-    {"errors/local_already_defined", "the names that declaration lines run before have declared"},
     {"files/eof_of_string_in_loop", "the names that declaration lines run before have declared"},
     {"errors/write_fails_on_later_turn", "the values that variables hold"},
     {"errors/inc_fails_on_later_turn", "the values that variables hold"},

@@ -74,16 +74,50 @@ TEST(Checker, FindsEveryProblemThatEveryRunReachingItMeets) {
       {"PROCEDURE beforeFilePass\n  GLOBAL a, b : INTEGER ENDVAR\n  VAR c : ARRAY ENDVAR\n  VAR d : DOUBLE ENDVAR\n"
        "  GLOBAL x : INTEGER ENDVAR\n  IF (x > 0) GLOBAL x : REAL ENDVAR ENDIF\nENDPROC\nPROCEDURE processFile\nENDPROC\n",
        {"2:12: : Expected!", "3:16: EndVar Expected", "4:17: Unknown Type", "6:22: X Already defined"}},
+      // "name : type" declares only in a declaration block or a routine header; a name
+      // behind an initial value is the block's next one. Elsewhere it declares nothing.
+      {"PROCEDURE beforeFilePass\n  GLOBAL n : LONGINT; c : INTEGER = 1 b : BOOLEAN; d : INTEGER = r : BOOLEAN ENDVAR\n"
+       "ENDPROC\nPROCEDURE processFile\n  n := a : STRING\n  inc(i)\n  rewrite(f : BYTE)\n  FOR h : STRING\n  ENDFOR\n"
+       "  IF (e : TEXT) ENDIF\n  WRITELN(i : BOOLEAN)\n  WRITELN(b : 1)\n  r := TRUE\nENDPROC\n",
+       {"2:67: Type Mismatch - R", "5:9: Type Mismatch - A", "6:8: Variable Expected", "7:12: File Variable Expected",
+        "8:6: Variable Expected", "10:8: Expecting a boolean expression", "11:12: ) Expected!",
+        "12:11: String/Numeric Expression expected", "13:4: Illegal Statement at line 13, offset 4"}},
+      // A name that declarations give several numeric types is read as a number: the
+      // reserved word where its value should stand is the assignment's problem.
+      {"PROCEDURE beforeFilePass\n  VAR n : INTEGER ENDVAR\n  n := FOR x\nENDPROC\n"
+       "PROCEDURE afterFilePass\n  GLOBAL n : LONGINT ENDVAR\nENDPROC\n",
+       {"3:11: Type Mismatch - FOR"}},
       // IF, loops and SWITCH without their end words, and end words without their loops.
       {"PROCEDURE beforeFilePass\n  WHILE (FALSE)\n    WRITELN('never')\nENDPROC\n"
        "PROCEDURE processFile\n  CONTINUE\n  REPEAT ENDFOR\n  IF (1 > 0) WRITELN(1 : 0)\n",
        {"6:11: Continue does not recognize loop type", "7:16: Unbalanced loop/call - Last was not For!",
         "8:28: EndWhile (WEND) Expected", "8:28: Endif Expected"}},
+      // A problem in a branch leaves the skip over it alone, which runs off the end here.
+      {"PROCEDURE processFile\n  GLOBAL n : INTEGER ENDVAR\n  IF (n > 0)\n    WHILE (x <>; ENDVAR\n  junk\n",
+       {"4:13: Expecting a boolean expression", "5:7: Endif Expected"}},
+      // A path that went on behind a problem (here the one that read the ENDIF as the
+      // argument) leaves alone the paths without one, and their skips to the end.
+      {"PROCEDURE processFile\n  GLOBAL a : INTEGER ENDVAR\n  IF (a > 1)\n    WRITELN(1\n  ENDIF\n  IF (a > 5)\n"
+       "    SWITCH a CASE 1: ENDCASE\n  ENDIF\n",
+       {"5:8: ) Expected!", "8:8: CASE Expected!", "8:8: EndSwitch Expected", "8:8: Endif Expected"}},
+      // A CONTINUE of a REPEAT passes over the tokens to its UNTIL; without one, the
+      // UNTIL's "(" is wanted at the end of the file.
+      {"PROCEDURE processFile\n  REPEAT\n    IF (TRUE) CONTINUE ENDIF\n  UTIL (TRUE)\nENDPROC\n", {"5:8: ( Expected!"}},
+      // A FOR of one turn ends at the test of its CONTINUE, before its end word has run:
+      // the tokens behind the CONTINUE are passed over to an ENDFOR.
+      {"PROCEDURE processFile\n  GLOBAL i : INTEGER ENDVAR\n  FOR i := 1 TO 1\n    CONTINUE\nENDPROC\n",
+       {"5:8: EndFor Expected"}},
       {"PROCEDURE processFile\n  SWITCH 1 OF\n    WRITELN('x')\n  ENDSWITCH\nENDPROC\n", {"3:12: CASE Expected!"}},
       {"PROCEDURE processFile\n  SWITCH 'a' OF CASE 1: ENDCASE ENDSWITCH\nENDPROC\n", {"2:21: String Expression Expected"}},
       // The arm taken is followed by a skip to ENDSWITCH, which is missing.
       {"PROCEDURE processFile\n  SWITCH 2 CASE 1: ENDCASE CASE 2: WRITELN(2 : 0) ENDCASE\n  WRITELN(3 : 0)\n",
        {"3:17: EndSwitch Expected"}},
+      // An arm that may be taken goes on behind the ENDSWITCH its skip finds (here in the
+      // second arm), also where the arms tried after it meet no CASE.
+      {"PROCEDURE beforeFilePass\n  pick(1)\n  pick(3)\nENDPROC\nPROCEDURE pick(a : INTEGER)\n  SWITCH a OF\n"
+       "    CASE 1: WRITE(1 : 0) ENDCASE\n    CASE 2: ENDSWITCH WRITE(2 : 0) ENDCASE\n  junk\nENDPROC\n",
+       {"8:22: Illegal Statement at line 8, offset 22", "9:7: CASE Expected!", "9:7: Illegal Statement at line 9, offset 7",
+        "10:8: EndSwitch Expected"}},
       // Malformed tokens where the run reads them, also in code it passes over.
       {"PROCEDURE processFile\n  WRITELN('abc)\n  IF (FALSE) WRITELN(1.2.3) ENDIF\n  { never closed\nENDPROC\n",
        {"2:16: String is not terminated on line", "3:26: Improper place for \".\"", "5:8: Remark not closed before EOF"}},
@@ -119,6 +153,10 @@ TEST(Checker, LeavesAloneWhatOnlyARunCanTellAndCodeThatNeverRuns) {
       // A name that declarations give two types: nothing is judged where it stands.
       "PROCEDURE processFile\n  VAR v : REAL ENDVAR\n  v := 'text' v := 1\nENDPROC\n"
       "PROCEDURE afterFilePass\n  VAR v : STRING ENDVAR\n  v := 1\nENDPROC\n",
+      // Nor behind the word that follows such a statement, which the run may read as
+      // the statement's value and fail on with the message of its type.
+      "PROCEDURE processFile\n  VAR v : REAL ENDVAR\n  v := ENDFOR\nENDPROC\n"
+      "PROCEDURE afterFilePass\n  VAR v : STRING ENDVAR\nENDPROC\n",
       // Nothing runs behind STOP, nor any hook behind a hook that always stops.
       "PROCEDURE beforeFilePass\n  STOP\n  junk\nENDPROC\nPROCEDURE processFile\n  junk\nENDPROC\n",
       // The last routine may lack its end word; a remark that spans lines holds anything.

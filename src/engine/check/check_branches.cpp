@@ -112,6 +112,23 @@ void RoutineChecker::checkSwitch() {
   Selector selector = checkSelector();
   const CheckFlow atHead = flow_;
   std::vector<PathEnd> ends;
+  try {
+    checkArms(selector, atHead, ends);
+  } catch (const CheckFailure& problem) {
+    // The path that tries the arms ends here; the paths through the arms taken before it
+    // go on behind the SWITCH, where the run goes on with them.
+    if (ends.empty()) throw;
+    report(problem);
+  } catch (const CheckUnsure&) {
+    if (ends.empty()) throw;
+  }
+  mergePaths(ends);
+}
+
+// The arms in turn: each whose label may equal the selector is taken on a path of its
+// own, which ends in `ends`; the arms are tried on up to the one that must be taken, or
+// the ENDSWITCH.
+void RoutineChecker::checkArms(const Selector& selector, const CheckFlow& atHead, std::vector<PathEnd>& ends) {
   for (;;) {
     const TokenCode next = reader_.peekCode();
     if (next == TokenCode::EndSwitch || next == TokenCode::EndCase) {
@@ -133,7 +150,6 @@ void RoutineChecker::checkSwitch() {
     flow_ = atHead;
     skipOver(reader_, {TokenCode::EndCase}, {TokenCode::Case}, {TokenCode::EndCase});
   }
-  mergePaths(ends);
 }
 
 // selector [OF]: numeric or a string. A selector that holds a problem or cannot be
@@ -218,7 +234,8 @@ void RoutineChecker::finishSwitch(std::vector<PathEnd>& ends) {
 
 // The paths through an IF or SWITCH meet behind it. The check reads on from where the
 // paths that run end (from the furthest end when none runs on), with what holds on all
-// of them.
+// of them. A path on which a problem was reported goes on only as if it were mended:
+// where others run on with fewer problems, they are the ones runs take.
 void RoutineChecker::mergePaths(std::vector<PathEnd>& ends) {
   if (ends.empty()) {
     flow_.live = false;
@@ -227,6 +244,12 @@ void RoutineChecker::mergePaths(std::vector<PathEnd>& ends) {
   std::vector<PathEnd*> live;
   for (PathEnd& end : ends) {
     if (end.flow.live) live.push_back(&end);
+  }
+  if (!live.empty()) {
+    const std::size_t fewest = (*std::min_element(live.begin(), live.end(), [](const PathEnd* a, const PathEnd* b) {
+                                 return a->flow.problems < b->flow.problems;
+                               }))->flow.problems;
+    std::erase_if(live, [fewest](const PathEnd* end) { return end->flow.problems > fewest; });
   }
   if (live.empty()) {
     const auto furthest = std::max_element(ends.begin(), ends.end(), [](const PathEnd& a, const PathEnd& b) {
@@ -238,7 +261,7 @@ void RoutineChecker::mergePaths(std::vector<PathEnd>& ends) {
   reader_ = live.front()->reader;
   for (const PathEnd* end : live) {
     // Paths that go on at different places leave the structure in doubt.
-    if (end->reader.place() != reader_.place()) damaged_ = true;
+    merged.damaged = merged.damaged || end->flow.damaged || end->reader.place() != reader_.place();
     if (!sameLoops(merged, end->flow)) merged.loopsKnown = false;
     keepDeclaredOnBoth(merged, end->flow);
   }

@@ -11,8 +11,12 @@
 // that declarations name with one type for a variable of that type: where the
 // declaration has not run yet, the run fails on that word in any case (an unknown word
 // begins no statement and is no value), so a problem found under that assumption is a
-// problem of every run that reaches it. A word declared with several types makes the
-// statement it stands in one the check cannot judge: nothing is reported for it.
+// problem of every run that reaches it (its message then is that of an unknown word:
+// the order of declarations is left to the run). A word declared with several types makes the
+// statement it stands in one the check cannot judge: nothing is reported for it (nor
+// behind the first word of the statement after it, which the run may read as part of
+// it). Several numeric types are read as a number, as every reader of a number reads
+// them alike; only where the exact type counts is the statement given up.
 
 #include <cstdint>
 #include <deque>
@@ -59,10 +63,13 @@ struct CheckUnsure {};
 struct CheckedRoutine {
   // Whether the header of a routine of the command file has been read.
   enum class Header { Unread, Read, Refused };
-  // One parameter: its type, and whether the argument must be a variable (natives).
+  // One parameter: its type, whether the argument must be a variable (natives), and
+  // where the header names it (command file).
   struct Parameter {
     ValueType type{};
     bool byReference = false;
+    const Token* name = nullptr;  // the word of its name; null for a name that is no word
+    ReadPlace behindName;         // the place behind that word
   };
 
   const Symbol* name = nullptr;                // the name, as PRC keeps it
@@ -84,7 +91,8 @@ struct WordMeaning {
   enum class Kind { Reserved, Routine, Variable, Unknown };
   Kind kind = Kind::Unknown;
   CheckedRoutine* routine = nullptr;  // Routine
-  ValueType type{};                   // Variable
+  ValueType type{};                   // Variable: its type, one of them when not `exact`
+  bool exact = true;                  // Variable: false when declarations give it several numeric types
 };
 
 // The native functions and system procedures a check knows, each without its symbol,
@@ -114,7 +122,7 @@ class CheckContext {
   // Notes that a declaration of the file names `name` with `type`.
   void noteDeclaration(const Symbol& name, ValueType type);
   // What the word of `token` names; throws CheckUnsure for a word declared with several
-  // types.
+  // types, unless they are all numeric (every reader of a number reads the same then).
   WordMeaning meaningOf(const Token& token);
   // Reads the header of a routine of the command file, once. False when the run refuses
   // it; the problem is noted once `noteProblem` is set (code that runs reached it).
@@ -163,6 +171,7 @@ struct OpenLoop {
   std::optional<ReadPlace> exitOfHead; // WHILE, FOR: behind the end word a failing first test skips to
   SharedStack<DeclaredName> declaredAtHead;  // what was certainly declared at the head
   bool someExitRuns = false;           // behind the end word of this loop or one around it code runs
+  bool oneTurn = false;                // FOR: the first test lets the body run, the second ends the loop
 };
 
 // What holds on the path the checker is reading.
@@ -173,6 +182,8 @@ struct CheckFlow {
   // Names certainly declared on every path here: (name, global) for GLOBAL blocks, and
   // the routine's own LOCAL and VAR blocks. A second declaration fails.
   SharedStack<DeclaredName> declared;
+  bool damaged = false;      // a problem found earlier on this path leaves its structure in doubt
+  std::size_t problems = 0;  // the problems reported on this path: no run takes it beyond the first
 };
 
 // Opens `loop` on top of `loops`, with what its exit tells of the loops around it.
@@ -246,6 +257,7 @@ class RoutineChecker {
 
   void checkIf();
   void checkSwitch();
+  void checkArms(const Selector& selector, const CheckFlow& atHead, std::vector<PathEnd>& ends);
   Selector checkSelector();
   std::optional<bool> checkLabel(const Selector& selector);
   void checkArm(std::vector<PathEnd>& ends);
@@ -253,11 +265,13 @@ class RoutineChecker {
   void checkLoopRoom();
   void checkWhile();
   void checkFor();
-  std::optional<bool> checkForHead();
+  std::optional<bool> checkForHead(bool& oneTurn);
   void enterLoop(OpenLoop loop, bool bodyMayRun, bool firstTestMayFail, TokenCode endWord, std::string_view whenNoEnd);
   void checkRepeat();
   void checkUntil();
   void checkContinue();
+  void checkContinuedUntil();
+  void checkContinuedOnce();
   void endLoop(TokenCode kind, std::string_view whenOtherKind);
   void checkWrite(bool lineEnd);
   void checkRead(bool wholeLine);
@@ -305,8 +319,8 @@ class RoutineChecker {
   CheckedRoutine& routine_;    // the routine whose body is read (its activation's frame)
   CheckReader reader_;         // where the path being read stands
   CheckFlow flow_;             // what holds there
-  bool damaged_ = false;       // a problem found earlier leaves the structure in doubt
   bool returns_ = false;       // some path that runs returns to the caller
+  ReadPlace inDoubt_;          // behind the first word of a statement behind one given up: nothing is reported there
   // The heads of the loops whose first test may skip their body, by the place behind
   // the end word the skip found (the line above the column).
   std::unordered_multimap<std::uint64_t, ReadPlace> loopExits_;

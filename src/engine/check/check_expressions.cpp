@@ -390,6 +390,7 @@ void RoutineChecker::checkReferenceArgument(ValueType type) {
   const WordMeaning meaning = meaningOfNext();
   if (meaning.kind != WordMeaning::Kind::Variable) fail(message::varaibleExpected);
   reader_.next();
+  if (!meaning.exact && isNumericType(type)) throw CheckUnsure{};
   if (meaning.type != type) fail(message::typeMismatch);
 }
 

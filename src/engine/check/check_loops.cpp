@@ -81,7 +81,7 @@ void RoutineChecker::checkFor() {
   OpenLoop loop{TokenCode::For, reader_.place(), flow_.live, true, false, {}, flow_.declared};
   std::optional<bool> goesOn;
   try {
-    goesOn = checkForHead();
+    goesOn = checkForHead(loop.oneTurn);
   } catch (const CheckFailure& problem) {
     recover(problem, loop.head);
   } catch (const CheckUnsure&) {
@@ -92,8 +92,8 @@ void RoutineChecker::checkFor() {
 
 // variable := start TO|DOWNTO limit [STEP step]: whether the first test lets the body
 // run, when start, limit and step are known (on the start value as the control variable
-// holds it).
-std::optional<bool> RoutineChecker::checkForHead() {
+// holds it), and in `oneTurn` whether the test after it ends the loop.
+std::optional<bool> RoutineChecker::checkForHead(bool& oneTurn) {
   const WordMeaning control = meaningOfNext();
   if (control.kind != WordMeaning::Kind::Variable) fail(message::variableExpected);
   if (!isNumericType(control.type)) fail(message::typeMismatch);
@@ -112,11 +112,18 @@ std::optional<bool> RoutineChecker::checkForHead() {
     reader_.next();
     step = checkNumeric();
   }
-  if (!start || !limit || !step) return std::nullopt;
+  if (!start || !limit || !step || !control.exact) return std::nullopt;
+  const auto goesOn = [&](Real value) { return *step > Real{} ? value <= *limit : value >= *limit; };
   Variable::SmallValue held{};
   storeNumber(control.type, &held, *start);
   const Real value = readNumber(control.type, &held);
-  return *step > Real{} ? value <= *limit : value >= *limit;
+  try {
+    storeNumber(control.type, &held, value + *step);
+    oneTurn = goesOn(value) && !goesOn(readNumber(control.type, &held));
+  } catch (const RealError&) {
+    // The second value fails to be computed: left to the run.
+  }
+  return goesOn(value);
 }
 
 // The head of a WHILE or FOR has been read. When its first test may fail, the run passes
@@ -180,6 +187,8 @@ void RoutineChecker::checkContinue() {
     // The check goes on as if the CONTINUE were not there.
     reportStructure(reader_.failure(message::continueOutsideLoop));
   } else {
+    if (flow_.live && flow_.loops.top().kind == TokenCode::Repeat) checkContinuedUntil();
+    if (flow_.live && flow_.loops.top().oneTurn) checkContinuedOnce();
     if (flow_.live && !flow_.loops.top().continued) {
       OpenLoop loop = flow_.loops.top();
       flow_.loops.pop();
@@ -187,6 +196,28 @@ void RoutineChecker::checkContinue() {
       openLoop(flow_.loops, std::move(loop));
     }
     flow_.live = false;
+  }
+}
+
+// A CONTINUE of a REPEAT passes over the tokens up to its UNTIL, as a skip does, and
+// reads the UNTIL's condition there: a skip that runs off the end of the file meets no
+// "(" there.
+void RoutineChecker::checkContinuedUntil() {
+  CheckReader skipping = reader_;
+  if (skipOver(skipping, {TokenCode::Until}, {TokenCode::Repeat}, {TokenCode::Until}) == TokenCode::Until) return;
+  try {
+    skipping.expect(TokenCode::LeftParen, "(");
+  } catch (const CheckFailure& problem) {
+    reportStructure(problem);
+  }
+}
+
+// A CONTINUE of a FOR whose one turn is this: the test ends the loop before its end word
+// has ever run, so the run passes over the tokens behind the CONTINUE to an ENDFOR.
+void RoutineChecker::checkContinuedOnce() {
+  CheckReader skipping = reader_;
+  if (skipOver(skipping, {TokenCode::EndFor}, {TokenCode::For}, {TokenCode::EndFor}) != TokenCode::EndFor) {
+    reportStructure(skipping.failure(message::endForExpected));
   }
 }
 

@@ -22,17 +22,22 @@ bool isReadableType(ValueType type) {
 // A problem ends the run there; the check goes on as if it were mended, which would let
 // the routine return.
 void RoutineChecker::report(const CheckFailure& problem) {
-  if (!flow_.live) return;
+  if (!flow_.live || (problem.line == inDoubt_.line && problem.column == inDoubt_.column)) return;
   context_.noteProblem(problem);
+  ++flow_.problems;
   returns_ = true;
 }
 
 void RoutineChecker::reportStructure(const CheckFailure& problem) {
-  if (!damaged_) report(problem);
+  if (!flow_.damaged) report(problem);
 }
 
 RoutineChecker::ListEnd RoutineChecker::checkStatements(TokenSet stop) {
   nest();
+  // Behind a statement given up, the word that begins the next one may be where the run
+  // reads on in that statement (a value's reader takes any word for its operand), and
+  // fails behind that word with the message of the type the check did not know.
+  bool behindUnsure = false;
   for (;;) {
     if (!flow_.live && !canBecomeLive()) return ListEnd::Over;
     noteLoopExitsReached();
@@ -43,6 +48,8 @@ RoutineChecker::ListEnd RoutineChecker::checkStatements(TokenSet stop) {
       if (first == nullptr) return ListEnd::EndOfFile;
       firstCode = reader_.lastCode();
       start = reader_.place();
+      inDoubt_ = behindUnsure ? start : ReadPlace{};
+      behindUnsure = false;
       // The routine's end word ends its activation, and with it every list running.
       if (firstCode == TokenCode::RoutineEnd) {
         returns_ = returns_ || flow_.live;
@@ -56,6 +63,7 @@ RoutineChecker::ListEnd RoutineChecker::checkStatements(TokenSet stop) {
     } catch (const CheckUnsure&) {
       noteCompoundGivenUp(firstCode);
       resynchronize();
+      behindUnsure = true;
     }
   }
 }
@@ -63,7 +71,7 @@ RoutineChecker::ListEnd RoutineChecker::checkStatements(TokenSet stop) {
 // An IF or a SWITCH given up leaves its branches to be read as statements of the list,
 // and its end words with them: the structure is in doubt from then on.
 void RoutineChecker::noteCompoundGivenUp(TokenCode first) {
-  if (flow_.live && (first == TokenCode::If || first == TokenCode::Switch)) damaged_ = true;
+  if (flow_.live && (first == TokenCode::If || first == TokenCode::Switch)) flow_.damaged = true;
 }
 
 // After a problem the check goes on as if the statement had been mended: behind it, at
@@ -79,7 +87,7 @@ void RoutineChecker::recover(const CheckFailure& problem, const ReadPlace& state
 // in doubt from then on.
 void RoutineChecker::noteDamage(const CheckFailure& problem, const ReadPlace& statementStart) {
   const bool tookStatementWord = statementWords.contains(reader_.lastCode()) && reader_.place() != statementStart;
-  if (flow_.live && (problem.lexical || tookStatementWord)) damaged_ = true;
+  if (flow_.live && (problem.lexical || tookStatementWord)) flow_.damaged = true;
 }
 
 // Passes over the rest of a statement given up, up to the next word that begins a
@@ -107,7 +115,7 @@ void RoutineChecker::resynchronize(TokenSet alsoAt, bool atLaterLine) {
 // never read, and an end word there is lost.
 void RoutineChecker::noteMalformedToken(const CheckFailure& problem) {
   report(problem);
-  if (flow_.live) damaged_ = true;
+  if (flow_.live) flow_.damaged = true;
 }
 
 void RoutineChecker::checkStatement(const Token& first) {
@@ -145,7 +153,7 @@ void RoutineChecker::checkStatement(const Token& first) {
     return checkWordStatement(first);
   }
   // A reserved word out of place may be what a problem before it left behind.
-  if (first.kind == TokenKind::Word && damaged_) throw CheckUnsure{};
+  if (first.kind == TokenKind::Word && flow_.damaged) throw CheckUnsure{};
   fail(illegalStatement());
 }
 
@@ -324,7 +332,7 @@ std::optional<bool> RoutineChecker::checkConditionOfStatement() {
   }
   reader_ = start;
   if (!skipParenthesized()) {
-    if (flow_.live) damaged_ = true;
+    if (flow_.live) flow_.damaged = true;
     reader_ = start;
     resynchronize();
   }

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/check/check_context.h"
@@ -44,7 +45,7 @@ NativeRoutines listNatives(HostLibrary& host) {
     for (int index = 1; record.kind == RoutineKind::Native && index <= record.parameterCount; ++index) {
       if (!natives.parameters().findParameter(record.name.view(), static_cast<std::uint8_t>(index))) break;
       const ParameterRecord& parameter = natives.parameters().current();
-      routine.parameters.push_back({toValueType(parameter.valueType), parameter.byReference != 0});
+      routine.parameters.push_back({toValueType(parameter.valueType), parameter.byReference != 0, nullptr, {}});
     }
   });
   // A later routine of the same name replaces an earlier one, as in PRC.
@@ -101,106 +102,173 @@ void notePrePass(CheckContext& context, CommandFileCheck& result) {
   }
 }
 
-// Notes "name : type" wherever three such tokens follow one another. Fed the reading
-// from the first line, with the line of each token, it also keeps where each name stands
-// and whether a GLOBAL, LOCAL or VAR block or a routine header gives it.
+// The names that declaration blocks give, with their types, read as the run reads a
+// block from behind its GLOBAL, LOCAL or VAR: name : type [= value] [;] up to the ENDVAR
+// or to where the run fails. A "name : type" anywhere else (in a value, a WRITE's format,
+// a loop's head, the arguments of a call) declares nothing in any run.
 class DeclarationFinder {
  public:
-  explicit DeclarationFinder(CheckContext& context) : context_(context) {}
-  void feed(const Token& token, std::int32_t line = 0) {
-    noteBlock(token);
-    if (token.kind != TokenKind::Fixed && token.kind != TokenKind::Word) return;
-    const ValueType type = typeOfWord(token.kind == TokenKind::Word ? token.symbol->reservedCode : token.code);
-    if (type != ValueType::NoValue && name_ != nullptr && colon_ != nullptr && name_->kind == TokenKind::Word &&
-        colon_->code == TokenCode::Colon && colon_->kind == TokenKind::Fixed) {
-      context_.noteDeclaration(*name_->symbol, type);
-      if (places_ != nullptr && block_) notePlace(type);
-    }
-    name_ = colon_;
-    nameLine_ = colonLine_;
-    colon_ = &token;
-    colonLine_ = line;
+  DeclarationFinder(CheckContext& context, std::vector<DeclarationPlace>& places)
+      : context_(context), places_(places) {}
+  // A reader of the file that spends no budget and keeps no skips.
+  CheckReader reader() { return CheckReader(context_.script(), unbounded_, noSkips_); }
+  // The block whose word `behindWord` has just read; with `keepAs`, where its names stand
+  // is kept as names of that kind.
+  void readBlock(CheckReader behindWord, std::optional<DeclarationKind> keepAs);
+  // The same behind the block word that ends at `column` of `line`.
+  void readBlockAt(std::int32_t line, std::uint16_t column) {
+    CheckReader behindWord = reader();
+    behindWord.jumpTo(line, column);
+    readBlock(behindWord, std::nullopt);
   }
-  // The tokens read from `position` to the end of its line, at most `most` of them.
-  void feed(const Position& position, std::size_t most = ~std::size_t{0}) {
-    const TokenRun& run = *position.run;
-    for (std::size_t index = position.index; index < run.count && most > 0; ++index, --most) feed(run.tokens[index]);
-  }
-  void restart() { name_ = colon_ = nullptr; }
-  // Keeps the places of the declarations fed from here on in `places`; none to stop.
-  void keepPlaces(std::vector<DeclarationPlace>* places) {
-    places_ = places;
-    block_.reset();
-  }
+  // Notes the name that `token` read at `behind` gives, of `type`.
+  void note(const Token& token, const ReadPlace& behind, ValueType type, std::optional<DeclarationKind> keepAs);
 
  private:
-  // GLOBAL, LOCAL and VAR open a block up to ENDVAR; a routine header gives parameters
-  // up to its ")" (or the end of the header's line, when it has none).
-  void noteBlock(const Token& token) {
-    if (token.kind == TokenKind::Word) {
-      const TokenCode code = token.symbol->reservedCode;
-      if (code == TokenCode::Global) block_ = DeclarationKind::Global;
-      if (code == TokenCode::LocalWord) block_ = DeclarationKind::Local;
-      if (code == TokenCode::EndVar) block_.reset();
-      if (code == TokenCode::ProcedureWord || code == TokenCode::Function) block_ = DeclarationKind::Parameter;
-      if (code == TokenCode::Begin && block_ == DeclarationKind::Parameter) block_.reset();
-    } else if (token.kind == TokenKind::Fixed && block_ == DeclarationKind::Parameter &&
-               (token.code == TokenCode::RightParen || token.code == TokenCode::Semicolon)) {
-      block_.reset();
-    }
-  }
-  void notePlace(ValueType type) {
-    const auto length = static_cast<std::uint16_t>(name_->text.size());
-    const auto start = static_cast<std::uint16_t>(name_->end > length ? name_->end - length : 1);
-    if (context_.findRoutine(*name_->symbol) != nullptr) return;  // FUNCTION name : type
-    // The name as the line writes it: the token holds it in capitals.
-    const std::string_view line = context_.script().lineText(nameLine_);
-    const std::string_view name = line.substr(std::min<std::size_t>(start - 1u, line.size()), length);
-    places_->push_back({std::string(name), type, *block_, nameLine_, start, name_->end});
-  }
+  bool passValue(CheckReader& reader);
 
   CheckContext& context_;
-  const Token* name_ = nullptr;   // the token two before
-  const Token* colon_ = nullptr;  // the token before
-  std::int32_t nameLine_ = 0;     // the lines of those two tokens
-  std::int32_t colonLine_ = 0;
-  std::vector<DeclarationPlace>* places_ = nullptr;  // where the places are kept, if anywhere
-  std::optional<DeclarationKind> block_;             // the block or header being read
+  std::vector<DeclarationPlace>& places_;  // where the names stand, as the file read from its first line holds them
+  CheckBudget unbounded_{std::numeric_limits<std::uint64_t>::max()};  // this reading is not counted
+  BlockEnds noSkips_;                      // it skips nothing
+  std::unordered_set<std::uint64_t> namesRead_;  // the places of the names read (line above column)
 };
 
-// The names that declarations and routine headers give, with their types. Where a part
-// of a line is read depends on remarks that span lines, and so on where reading began:
+// What the names of the block that `token` begins are; none for a token that begins no block.
+std::optional<DeclarationKind> blockOf(const Token& token) {
+  if (token.kind != TokenKind::Word) return std::nullopt;
+  if (token.symbol->reservedCode == TokenCode::Global) return DeclarationKind::Global;
+  if (token.symbol->reservedCode == TokenCode::LocalWord) return DeclarationKind::Local;
+  return std::nullopt;
+}
+
+// { name : type [= value] [;] } ENDVAR. A name read before goes on as it went then.
+void DeclarationFinder::readBlock(CheckReader reader, std::optional<DeclarationKind> keepAs) {
+  try {
+    while (reader.peekCode() != TokenCode::EndVar) {
+      const Token* name = reader.next();
+      if (name == nullptr || name->kind != TokenKind::Word || name->symbol->reservedCode != TokenCode::UnknownIdentifier ||
+          context_.findRoutine(*name->symbol) != nullptr) {
+        return;
+      }
+      const ReadPlace behind = reader.place();
+      const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(behind.line)) << 16 | behind.column;
+      if (!namesRead_.insert(key).second) return;
+      reader.expect(TokenCode::Colon, ":");
+      // ARRAY declares nothing, and the run then refuses the word as the next name.
+      reader.next();
+      const ValueType type = typeOfWord(reader.lastCode());
+      if (type == ValueType::NoValue) return;
+      note(*name, behind, type, keepAs);
+      if (reader.peekCode() == TokenCode::Equal) {
+        reader.next();
+        if (!passValue(reader)) return;
+      }
+      if (reader.peekCode() == TokenCode::Semicolon) reader.next();
+    }
+  } catch (const CheckFailure&) {
+    // A malformed token, or a ":" missing: the run fails there.
+  }
+}
+
+constexpr TokenSet prefixOperators = {TokenCode::Minus, TokenCode::Plus, TokenCode::Not};
+constexpr TokenSet infixOperators = {
+    TokenCode::Plus,  TokenCode::Minus,    TokenCode::Star,         TokenCode::Slash,    TokenCode::Percent,
+    TokenCode::Power, TokenCode::And,      TokenCode::Or,           TokenCode::Xor,      TokenCode::Equal,
+    TokenCode::Less,  TokenCode::Greater,  TokenCode::GreaterEqual, TokenCode::LessEqual, TokenCode::NotEqual,
+};
+constexpr TokenSet operandWords = {TokenCode::UnknownIdentifier, TokenCode::True, TokenCode::False, TokenCode::Nil};
+constexpr TokenSet literals = {TokenCode::IntegerLiteral, TokenCode::RealLiteral, TokenCode::StringLiteral};
+
+// Passes over an initial value at least as far as the reader of its type reads it:
+// operands joined by operators, with what brackets hold. False where no reader goes on
+// (an operator without its operand): the run fails there. Where this reads on beyond
+// the reader's end, the run fails at that end, on a token that is no name.
+bool DeclarationFinder::passValue(CheckReader& reader) {
+  int depth = 0;          // brackets open
+  bool operand = true;    // an operand is wanted next
+  for (;;) {
+    const Token* token = reader.peek();
+    if (token == nullptr) return !operand;
+    const TokenCode code = reader.peekCode();
+    const bool isOperand =
+        token->kind == TokenKind::Word ? operandWords.contains(code) : literals.contains(code);
+    const bool opens = code == TokenCode::LeftParen || code == TokenCode::LeftBracket;
+    const bool closes = depth > 0 && (code == TokenCode::RightParen || code == TokenCode::RightBracket);
+    if (opens) {
+      ++depth;
+      operand = true;
+    } else if (closes) {
+      --depth;
+      operand = false;
+    } else if (operand && isOperand) {
+      operand = false;
+    } else if (!(operand ? prefixOperators.contains(code)
+                         : infixOperators.contains(code) || (depth > 0 && code == TokenCode::Comma))) {
+      return !operand && depth == 0;
+    } else {
+      operand = true;
+    }
+    reader.next();
+  }
+}
+
+void DeclarationFinder::note(const Token& token, const ReadPlace& behind, ValueType type,
+                             std::optional<DeclarationKind> keepAs) {
+  context_.noteDeclaration(*token.symbol, type);
+  if (!keepAs || context_.findRoutine(*token.symbol) != nullptr) return;
+  const auto length = static_cast<std::uint16_t>(token.text.size());
+  const auto start = static_cast<std::uint16_t>(behind.column > length ? behind.column - length : 1);
+  // The name as the line writes it: the token holds it in capitals.
+  const std::string_view line = context_.script().lineText(behind.line);
+  const std::string_view name = line.substr(std::min<std::size_t>(start - 1u, line.size()), length);
+  places_.push_back({std::string(name), type, *keepAs, behind.line, start, behind.column});
+}
+
+// The names that declaration blocks and routine headers give, with their types. Where a
+// block word stands depends on remarks that span lines, and so on where reading began:
 // the file is read as the lexer reads it from its first line, and every line from its
-// start and from behind its first "}" as well, so that no reading the run may make
-// declares a name the check does not know. This reading is as long as the file whatever
-// its shape, so it is not counted against the budget, which bounds the ways through it.
-void noteDeclarations(CheckContext& context, std::vector<DeclarationPlace>& places) {
+// start and from behind its first "}" as well, and each block is read from every block
+// word found, so that no reading the run may make declares a name the check does not
+// know. A header is read from its line's start, as the run reads it. This reading is as
+// long as the file whatever its shape (a name is read once, however many readings reach
+// it), so it is not counted against the budget, which bounds the ways through it.
+void noteDeclarations(CheckContext& context, const std::vector<RoutineHeaderPlace>& headers,
+                      std::vector<DeclarationPlace>& places) {
   ScriptText& script = context.script();
-  DeclarationFinder finder(context);
-  CheckBudget unbounded(std::numeric_limits<std::uint64_t>::max());
-  BlockEnds noSkips;
-  CheckReader reader(script, unbounded, noSkips);
+  DeclarationFinder finder(context, places);
+  CheckReader reader = finder.reader();
   reader.jumpTo(1, 1);
-  finder.keepPlaces(&places);
   for (;;) {
     try {
       const Token* token = reader.next();
       if (token == nullptr) break;
-      finder.feed(*token, reader.place().line);
+      if (const std::optional<DeclarationKind> kind = blockOf(*token)) finder.readBlock(reader, kind);
     } catch (const CheckFailure&) {
-      finder.restart();
     }
   }
-  finder.keepPlaces(nullptr);
-  finder.restart();
-  for (std::int32_t line = 1; line <= script.lineCount(); ++line) finder.feed(script.positionAt(line, 1));
-  for (std::int32_t line = 1; line <= script.lineCount(); ++line) {
-    const std::size_t close = script.firstRemarkEnd(line);
-    if (close == std::string_view::npos) continue;
-    finder.restart();
-    finder.feed(script.positionAt(line, static_cast<std::uint16_t>(close + 2)));
-    if (line < script.lineCount()) finder.feed(script.positionAt(line + 1, 1), 2);
+  for (const RoutineHeaderPlace& header : headers) {
+    CheckedRoutine* routine = context.findRoutine(context.intern(upperCase(header.name)));
+    if (routine == nullptr || routine->headerLine != header.line) continue;  // a later one of its name is kept
+    context.prepareHeader(*routine, false);
+    for (const CheckedRoutine::Parameter& parameter : routine->parameters) {
+      if (parameter.name != nullptr) finder.note(*parameter.name, parameter.behindName, parameter.type, DeclarationKind::Parameter);
+    }
   }
+  const auto readBlocksOfLine = [&](std::int32_t line, const Position& position) {
+    const TokenRun& run = *position.run;
+    for (std::size_t index = position.index; index < run.count; ++index) {
+      if (blockOf(run.tokens[index])) finder.readBlockAt(line, run.tokens[index].end);
+    }
+  };
+  for (std::int32_t line = 1; line <= script.lineCount(); ++line) {
+    readBlocksOfLine(line, script.positionAt(line, 1));
+    const std::size_t close = script.firstRemarkEnd(line);
+    if (close != std::string_view::npos) readBlocksOfLine(line, script.positionAt(line, static_cast<std::uint16_t>(close + 2)));
+  }
+  std::stable_sort(places.begin(), places.end(), [](const DeclarationPlace& a, const DeclarationPlace& b) {
+    return a.line != b.line ? a.line < b.line : a.nameStart < b.nameStart;
+  });
 }
 
 bool comesBefore(const CheckFailure& a, const CheckFailure& b) {
@@ -237,8 +305,12 @@ WordMeaning CheckContext::meaningOf(const Token& token) {
   const auto declared = declaredTypes_.find(&symbol);
   if (declared == declaredTypes_.end()) return {WordMeaning::Kind::Unknown};
   const std::uint32_t types = declared->second;
-  if (!std::has_single_bit(types)) throw CheckUnsure{};
-  return {WordMeaning::Kind::Variable, nullptr, static_cast<ValueType>(std::countr_zero(types))};
+  const auto first = static_cast<ValueType>(std::countr_zero(types));
+  if (std::has_single_bit(types)) return {WordMeaning::Kind::Variable, nullptr, first};
+  for (std::uint32_t rest = types; rest != 0; rest &= rest - 1) {
+    if (!isNumericType(static_cast<ValueType>(std::countr_zero(rest)))) throw CheckUnsure{};
+  }
+  return {WordMeaning::Kind::Variable, nullptr, first, false};
 }
 
 bool CheckContext::prepareHeader(CheckedRoutine& routine, bool noteProblem) {
@@ -268,9 +340,12 @@ void CheckContext::readHeader(CheckedRoutine& routine) {
       reader.next();
       do {
         if (reader.peekCode() == TokenCode::Comma) reader.next();
-        reader.next();
+        const Token* name = reader.next();
+        const ReadPlace behindName = reader.place();
         reader.expect(TokenCode::Colon, ":");
-        routine.parameters.push_back({readType(), false});
+        const ValueType type = readType();
+        const bool named = name != nullptr && name->kind == TokenKind::Word;
+        routine.parameters.push_back({type, false, named ? name : nullptr, behindName});
       } while (reader.peekCode() == TokenCode::Comma);
       reader.expect(TokenCode::RightParen, ")");
     }
@@ -336,7 +411,7 @@ CommandFileCheck checkCommandText(std::string_view contents, const std::string& 
   CommandFileCheck result;
   notePrePass(context, result);
   try {
-    noteDeclarations(context, result.declarations);
+    noteDeclarations(context, result.routineHeaders, result.declarations);
     // The hooks in the order the host calls them, each with the routines it calls; the
     // hooks behind one that never returns (it always ends in HALT, say) never run.
     for (const std::string_view name : host.entryRoutines) {

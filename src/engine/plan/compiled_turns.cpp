@@ -1,4 +1,4 @@
-// Compiling and running the whole-number turns of a loop (compiled_turns.h).
+// Compiling and running the turns of a loop as one code (compiled_turns.h).
 
 #include "engine/plan/compiled_turns.h"
 
@@ -22,7 +22,7 @@ struct CannotCompile {};
 
 }  // namespace
 
-// Compiles the operations of a body in order; any that is not whole-number work ends it.
+// Compiles the operations of a body in order; any that is not numeric work ends it.
 // Each node that computes something is one instruction, whose operands are its literals
 // and variables where it has them, or the results of the instructions before it, on the
 // stack; the last instruction of a statement stores, jumps or tests instead of pushing.
@@ -39,7 +39,6 @@ class TurnCompiler {
       startOf[index] = here();
       step_ = static_cast<std::uint16_t>(index);
       const StepOperation& operation = body[index];
-      const std::size_t first = here();
       switch (operation.kind) {
         case StepOperation::Kind::Assign: assignment(*operation.plan); break;
         case StepOperation::Kind::Test:
@@ -57,7 +56,7 @@ class TurnCompiler {
       }
       // An assignment and an IF's head are statements, counted as they start.
       if (operation.kind == StepOperation::Kind::Assign || operation.kind == StepOperation::Kind::Test) {
-        code()[first].counts = true;
+        code()[startOf[index]].counts = true;
       }
     }
     startOf[body.size()] = here();
@@ -74,7 +73,6 @@ class TurnCompiler {
   }
 
  private:
-  using Then = TurnInstruction::Then;
   using Kind = TurnOperand::Kind;
 
   static TurnInstruction instructionOf(Op op, Then then = Then::Push) {
@@ -282,6 +280,9 @@ std::unique_ptr<CompiledTurns> CompiledTurns::compile(const std::vector<StepOper
   } catch (const CannotCompile&) {
     return nullptr;
   }
+  turns->hasReals_ = std::any_of(turns->code_.begin(), turns->code_.end(), [](const TurnInstruction& instruction) {
+    return instruction.op >= Op::RealValue && instruction.op <= Op::RealCompare;
+  });
   return turns;
 }
 
@@ -355,6 +356,13 @@ std::size_t CompiledTurns::run(std::uint64_t* budget, std::uint64_t& turns, cons
     const VariableUse& use = slots_[slot];
     slots[slot] = &(use.local ? *use.name->innermost : *use.name->global).small;
   }
+  // Turns of whole numbers alone run without the REAL instructions among the choices.
+  return hasReals_ ? runCode<true>(slots, budget, turns, counting) : runCode<false>(slots, budget, turns, counting);
+}
+
+template <bool reals>
+std::size_t CompiledTurns::runCode(void* const* slots, std::uint64_t* budget, std::uint64_t& turns,
+                                   const WholeCounting* counting) const {
   std::int64_t stack[maxDepth];
   std::int64_t* top = stack;
   const TurnInstruction* const code = code_.data();
@@ -384,7 +392,7 @@ std::size_t CompiledTurns::run(std::uint64_t* budget, std::uint64_t& turns, cons
         }
         if (result == notWhole) return instruction.step;
       }
-    } else if (instruction.op <= Op::RealCompare) {
+    } else if (reals && instruction.op <= Op::RealCompare) {
       if (instruction.op <= Op::RealNegate) {
         const Real value = realOf(instruction.left, slots, top);
         result = bitsOf(instruction.op == Op::RealNegate ? -value : value);

@@ -122,7 +122,13 @@ class CompiledTurns {
   static constexpr std::size_t maxSlots = 16;  // variables of one body
   static constexpr int maxDepth = 16;          // values on the stack at once
 
+  // run() for code with REAL instructions (`reals`) or of whole numbers alone.
+  template <bool reals>
+  std::size_t runCode(void* const* slots, std::uint64_t* budget, std::uint64_t& turns,
+                      const WholeCounting* counting) const;
+
   std::vector<TurnInstruction> code_;
+  bool hasReals_ = false;  // some instruction computes a REAL
   std::vector<VariableUse> slots_;  // the variables, by slot
   const Plan* condition_ = nullptr;
 

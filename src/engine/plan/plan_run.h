@@ -413,7 +413,7 @@ class PlanRun {
 
   // Off the plan behind argument `done` of a call: the reader goes on with the next
   // arguments and the closing parenthesis, from the lexer as it is.
-  void readRemainingArguments(Symbol& name, std::size_t done) {
+  [[gnu::noinline, gnu::cold]] void readRemainingArguments(Symbol& name, std::size_t done) {
     if (interpreter_.peekToken() == TokenCode::Comma) interpreter_.nextToken();
     const std::vector<RoutineParameter>& parameters = interpreter_.parametersOf(name);
     for (std::size_t index = done; index < parameters.size(); ++index) {
@@ -507,20 +507,28 @@ class PlanRun {
     PendingArguments arguments(interpreter_.symbols());
     for (std::uint16_t index = 0; index < node.second; ++index) {
       const PlanArgument& argument = plan_.arguments[node.first + index];
-      store(argument.type, argument.node, arguments.add(argument.type).storage, argument.charReport,
-            message::charValueExpected);
-      if (offPlan_) {
-        readRemainingArguments(name, index + 1u);
-        if (routine.parameterCount > 0) interpreter_.expectToken(TokenCode::RightParen, ")");
+      void* const storage = arguments.add(argument.type).storage;
+      if (!storedWhole(argument.type, argument.node, storage)) {
+        store(argument.type, argument.node, storage, argument.charReport, message::charValueExpected);
+      }
+      if (offPlan_) [[unlikely]] {
+        readRestOfCall(name, routine, index + 1u);
         break;
       }
     }
     const std::int16_t level = interpreter_.scopeLevel();
-    interpreter_.enterRoutine(name, routine, arguments, {{node.resume, node.resumeCode, node.resumeToken->text, node.resumeToken}, level});
+    interpreter_.enterRoutine(name, routine, arguments, node);
     // A body that ran to the end of the file has not come back: its frame is still there.
     if (interpreter_.scopeLevel() != level) offPlan_ = true;
     interpreter_.setCurrentRoutine(name);
     return interpreter_.callArea().results;
+  }
+
+  // Off the plan behind argument `done` of a call of a routine of the command file: the
+  // reader reads the other arguments and the closing parenthesis.
+  [[gnu::noinline, gnu::cold]] void readRestOfCall(Symbol& name, const RoutineRecord& routine, std::size_t done) {
+    readRemainingArguments(name, done);
+    if (routine.parameterCount > 0) interpreter_.expectToken(TokenCode::RightParen, ")");
   }
 
   Interpreter& interpreter_;          // whose variables and results are used

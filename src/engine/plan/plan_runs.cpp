@@ -109,17 +109,31 @@ void storeReturnValue(Interpreter& interpreter, PlanRun& run, const Plan& plan, 
   interpreter.noteResult(frame.result, plan.targetType);
 }
 
+// RETURN [value] and the routine's end, on a way of its own: it ends every call. False
+// when a routine its value called ran to the end of the file.
+bool runReturnPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
+  bool left = false;
+  {
+    PlanRun run(interpreter, plan);
+    if (plan.hasValue) storeReturnValue(interpreter, run, plan, rootOf(plan));
+    left = run.offPlan();
+  }
+  // A RETURN that goes back to a caller leaves the lexer where the caller reads on, and
+  // what the lexer held behind the RETURN is never read.
+  if (!left && (finish == Finish::Yes || !interpreter.returnsToCaller())) interpreter.finishPlan(plan);
+  interpreter.leaveRoutine();
+  return !left;
+}
+
 // Runs a statement's plan (Assignment, Return, Result, Call, Output, Input). False when a routine it
 // called ran to the end of the file: then the statement has gone on as the reader does,
 // and the lexer is where the reader left it.
 bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
   if (plan.kind == PlanKind::Assignment) return runAssignment(interpreter, plan, finish);
+  if (plan.kind == PlanKind::Return) return runReturnPlan(interpreter, plan, finish);
   PlanRun run(interpreter, plan);
   const std::uint16_t root = rootOf(plan);
   switch (plan.kind) {
-    case PlanKind::Return:
-      if (plan.hasValue) storeReturnValue(interpreter, run, plan, root);
-      break;
     case PlanKind::Result:
       if (plan.hasValue) {
         // The result goes into the frame current when the value is read.
@@ -132,11 +146,7 @@ bool runStatementPlan(Interpreter& interpreter, Plan& plan, Finish finish) {
     case PlanKind::Input: PlanBook::runTransfer(interpreter, plan); break;
     default: run.call(root); break;
   }
-  // A RETURN that goes back to a caller leaves the lexer where the caller reads on, and
-  // what the lexer held behind the RETURN is never read.
-  const bool lexerStaysBehind = plan.kind == PlanKind::Return && !interpreter.returnsToCaller();
-  if (!run.offPlan() && (finish == Finish::Yes || lexerStaysBehind)) interpreter.finishPlan(plan);
-  if (plan.kind == PlanKind::Return) interpreter.leaveRoutine();
+  if (!run.offPlan() && finish == Finish::Yes) interpreter.finishPlan(plan);
   return !run.offPlan();
 }
 
@@ -147,6 +157,7 @@ bool runStep(Interpreter& interpreter, Plan& step) {
     case PlanKind::IfBlock: return runIfBlock(interpreter, step, Finish::No);
     case PlanKind::Loop: return PlanBook::runLoop(interpreter, step);
     case PlanKind::SwitchBlock: return PlanBook::runSwitch(interpreter, step);
+    case PlanKind::Return: return runReturnPlan(interpreter, step, Finish::No);
     default: return runStatementPlan(interpreter, step, Finish::No);
   }
 }
@@ -473,6 +484,15 @@ void PlanBook::runBody(Interpreter& interpreter, Plan& body) {
   const TokenCode current = interpreter.tokenCode();
   if (interpreter.scopeLevel() < level || current == TokenCode::EndOfFile) return;
   interpreter.runStatements({TokenCode::RoutineEnd});
+}
+
+// A plan's call keeps only its node: where the caller reads on is made from it at the end.
+// It stands here, beside the running of bodies, so that the body's run is part of it.
+void Interpreter::enterRoutine(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments,
+                               const PlanNode& call) {
+  CallFrame& frame = pushFrame(name, routine, arguments.base());
+  frame.resumeCall = &call;
+  runActivation(name, routine, arguments, frame);
 }
 
 TokenCode PlanBook::runStatement(Interpreter& interpreter, Plan& plan) {

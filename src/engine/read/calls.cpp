@@ -14,15 +14,9 @@
 
 namespace tarnwell {
 
-// Binds each argument to its parameter at `level`. Of two parameters with one name, the
-// later one is the variable; `distinct` says there are no such two.
-void Interpreter::bindArguments(PendingArguments& arguments, const std::vector<RoutineParameter>& parameters,
-                                bool distinct, std::int16_t level) {
-  const std::size_t count = std::min(parameters.size(), arguments.count());
-  if (distinct) {
-    for (std::size_t index = 0; index < count; ++index) symbols_.bind(arguments.at(index), *parameters[index].name, level);
-    return;
-  }
+// bindArguments where two parameters have one name: only the later one is bound.
+void Interpreter::bindSameNames(PendingArguments& arguments, const std::vector<RoutineParameter>& parameters,
+                                std::size_t count, std::int16_t level) {
   for (std::size_t index = 0; index < count; ++index) {
     const bool hiddenByLater = std::any_of(parameters.begin() + static_cast<std::ptrdiff_t>(index) + 1,
                                            parameters.end(), [&](const RoutineParameter& later) {
@@ -130,21 +124,10 @@ void Interpreter::invokeRoutine() {
   currentRoutine_ = &name;
 }
 
-CallFrame& Interpreter::pushFrame(Symbol& name, const RoutineRecord& routine) {
-  if (frameDepth_ == framesMade_) [[unlikely]] {
-    frames_.push_back(std::make_unique<CallFrame>());
-    ++framesMade_;
-  }
-  CallFrame& frame = *frames_[frameDepth_++];
-  frame.locals = nullptr;
-  frame.resultType = toValueType(routine.resultType);
-  frame.routine = &name;
-  frame.loopCounterAtCall = loopCounter_;
-  frame.argumentBase = symbols_.argumentDepth();
-  frame.resultAssigned = false;
-  frame.caller = currentFrame_;
-  currentFrame_ = &frame;
-  return frame;
+// Another frame for the activations that nest deeper than any before.
+void Interpreter::addFrame() {
+  frames_.push_back(std::make_unique<CallFrame>());
+  ++framesMade_;
 }
 
 // Reads the arguments, creates the callee's frame and locals, and runs its body. The
@@ -158,27 +141,15 @@ void Interpreter::callCommandFileRoutine(Symbol& name, const RoutineRecord& rout
     if (peekToken() == TokenCode::Comma) nextToken();
   }
   if (routine.parameterCount > 0) expectToken(TokenCode::RightParen, ")");
-  enterRoutine(name, routine, arguments, {cursor_.copy(), scopeLevel_});
+  enterRoutine(name, routine, arguments, cursor_.copy());
 }
 
 [[gnu::flatten]] void Interpreter::enterRoutine(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments,
-                               const SavedPosition& resume) {
-  CallFrame& frame = pushFrame(name, routine);
-  frame.argumentBase = arguments.base();
-  frame.resume = resume;
-  arguments.handOver();
-  const auto level = static_cast<std::int16_t>(scopeLevel_ + 1);
-  // One test of PRC's version for the body and the parameters: both are read again
-  // together when it has changed.
-  if (name.bodyVersion != routines_.version()) readBodyOf(name, routine);
-  bindArguments(arguments, name.parameters, name.parametersDistinct, level);
-  scopeLevel_ = level;
-  jumpTo(name.body);
-  // A body of statements that run straight runs from its plan; the statement list's own
-  // first check comes first.
-  checkStack();
-  if (Plan* body = plans_.findBody(*this, name, name.body, frame.resultType)) return PlanBook::runBody(*this, *body);
-  runStatements({TokenCode::RoutineEnd});
+                                                const TokenCursor& resume) {
+  CallFrame& frame = pushFrame(name, routine, arguments.base());
+  frame.resume.cursor = resume;
+  frame.resumeCall = nullptr;
+  runActivation(name, routine, arguments, frame);
 }
 
 // Where the body of the routine of `name` begins, and its parameters, as PRC holds them now.
@@ -188,10 +159,8 @@ void Interpreter::readBodyOf(Symbol& name, const RoutineRecord& routine) {
   name.bodyVersion = routines_.version();
 }
 
-// Removes the locals of the current activation, drops its frame and the loops begun in
-// it, and returns to the caller's scope level.
-void Interpreter::endActivation() {
-  CallFrame& frame = *currentFrame_;
+// The result the FUNCTION assigned goes to its slot, and its locals are released.
+void Interpreter::endResultAndLocals(CallFrame& frame) {
   if (frame.resultAssigned) callArea().results.copySlot(frame.resultType, frame.result);
   // Text files wait, linked among themselves, for the others to go first.
   Variable* textLocals = nullptr;
@@ -205,13 +174,14 @@ void Interpreter::endActivation() {
     }
     local = next;
   }
+  frame.locals = nullptr;
   if (textLocals != nullptr) releaseTextLocals(textLocals);
-  symbols_.popArguments(frame.argumentBase);
+}
+
+// The loops begun in the activation that are still active end with it.
+void Interpreter::endLoopsOf(const CallFrame& frame) {
   for (std::int16_t key = loopCounter_; key > frame.loopCounterAtCall; --key) loops_.remove(key);
   loopCounter_ = frame.loopCounterAtCall;
-  --frameDepth_;
-  currentFrame_ = frame.caller;
-  --scopeLevel_;
 }
 
 // Text files left open are written out as the names of their variables come in order.
@@ -224,23 +194,11 @@ void Interpreter::releaseTextLocals(Variable* locals) {
   for (Variable* local : textLocals) releaseVariable(*local);
 }
 
-// ENDPROC|ENDFUNC|ENDROUTINE, and the end of RETURN.
-// The caller reads on where its frame says; the outermost activation has no caller.
-[[gnu::flatten]] void Interpreter::leaveRoutine() {
-  if (currentFrame_ == nullptr) {
-    cursor_.code = TokenCode::EndOfFile;
-    return;
-  }
-  // The frame stays where it is once it has ended, until the next call takes it.
-  const CallFrame& frame = *currentFrame_;
-  endActivation();
-  if (scopeLevel_ < 0) {
-    cursor_.code = TokenCode::EndOfFile;
-    return;
-  }
-  cursor_ = frame.resume.cursor;
-  scopeLevel_ = frame.resume.scopeLevel;
-  cursor_.code = TokenCode::RoutineEnd;
+// leaveRoutine in the outermost activation, or with none: reading stands at the end of
+// the file.
+void Interpreter::leaveOutermost() {
+  if (currentFrame_ != nullptr) endActivation();
+  cursor_.code = TokenCode::EndOfFile;
 }
 
 // RETURN [value]

@@ -148,7 +148,7 @@ void Interpreter::callRoutine(std::string_view name) {
   }
   scopeLevel_ = 0;
   loopCounter_ = 0;
-  pushFrame(symbol, *routine);
+  pushFrame(symbol, *routine, symbols_.argumentDepth());
   stackBase_ = machineStackAddress();
   stackBudget_ = program_.stackBudget;
   jumpTo(routine->line, routine->column);

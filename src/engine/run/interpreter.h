@@ -6,6 +6,7 @@
 // (symbols.h); a script error is reported through reportError, which ends the program
 // by throwing ProgramExit. docs/engine.md tells how a statement is found, read and run.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -277,14 +278,30 @@ class Interpreter {
   // The result type of the routine whose PRC record is current, its header parsed first
   // when it has not been yet.
   ValueType prepareRoutineResult();
-  void leaveRoutine();
+  // ENDPROC|ENDFUNC|ENDROUTINE, and the end of RETURN: the caller reads on where its
+  // frame says; the outermost activation has no caller. The frame stays where it is once
+  // it has ended, until the next call takes it.
+  void leaveRoutine() {
+    if (!returnsToCaller()) [[unlikely]] return leaveOutermost();
+    const CallFrame& frame = *currentFrame_;
+    endActivation();
+    if (const PlanNode* call = frame.resumeCall; call != nullptr) {
+      cursor_.standBehind(call->resume, *call->resumeToken, call->resumeCode);
+    } else {
+      cursor_ = frame.resume.cursor;
+    }
+    scopeLevel_ = frame.resume.scopeLevel;
+    cursor_.code = TokenCode::RoutineEnd;
+  }
   // Whether leaveRoutine would go back to a caller's reading position (the outermost
   // activation has none: reading then stands at the end of the file).
   bool returnsToCaller() const { return currentFrame_ != nullptr && scopeLevel_ > 0; }
   // Makes the callee's frame, binds the arguments read for it, keeps `resume` in it as
   // the caller's position to come back to, and runs the routine's body.
   void enterRoutine(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments,
-                    const SavedPosition& resume);
+                    const TokenCursor& resume);
+  // enterRoutine for the call of a plan, `call`, behind which the caller reads on.
+  void enterRoutine(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments, const PlanNode& call);
   // The current FUNCTION has assigned its result to `slots`: it goes to the result slot
   // of `type` now and again when the routine ends.
   void noteResult(const ResultSlots& slots, ValueType type) {
@@ -387,11 +404,68 @@ class Interpreter {
   void callCommandFileRoutine(Symbol& name, const RoutineRecord& routine);
   void prepareHeader(Symbol& name);
   void readResultValue();
-  CallFrame& pushFrame(Symbol& name, const RoutineRecord& routine);
+  // The next frame, made current for an activation of `name` whose arguments begin at
+  // `argumentBase` on the stack of arguments.
+  CallFrame& pushFrame(Symbol& name, const RoutineRecord& routine, std::size_t argumentBase) {
+    if (frameDepth_ == framesMade_) [[unlikely]] addFrame();
+    CallFrame& frame = *frames_[frameDepth_++];
+    frame.locals = nullptr;
+    frame.resultType = toValueType(routine.resultType);
+    frame.routine = &name;
+    frame.loopCounterAtCall = loopCounter_;
+    frame.argumentBase = argumentBase;
+    frame.resultAssigned = false;
+    frame.caller = currentFrame_;
+    currentFrame_ = &frame;
+    return frame;
+  }
+  [[gnu::noinline, gnu::cold]] void addFrame();
+  // The rest of enterRoutine once the frame is pushed and knows where its caller reads on.
+  [[gnu::always_inline]] void runActivation(Symbol& name, const RoutineRecord& routine, PendingArguments& arguments,
+                                            CallFrame& frame) {
+    frame.resume.scopeLevel = scopeLevel_;
+    arguments.handOver();
+    const auto level = static_cast<std::int16_t>(scopeLevel_ + 1);
+    // One test of PRC's version for the body and the parameters: both are read again
+    // together when it has changed.
+    if (name.bodyVersion != routines_.version()) [[unlikely]] readBodyOf(name, routine);
+    bindArguments(arguments, name.parameters, name.parametersDistinct, level);
+    scopeLevel_ = level;
+    jumpTo(name.body);
+    // A body of statements that run straight runs from its plan; the statement list's own
+    // first check comes first.
+    checkStack();
+    if (Plan* body = plans_.findBody(*this, name, name.body, frame.resultType)) return PlanBook::runBody(*this, *body);
+    runStatements({TokenCode::RoutineEnd});
+  }
   [[gnu::noinline]] void readBodyOf(Symbol& name, const RoutineRecord& routine);
+  // Binds each argument to its parameter at `level`. Of two parameters with one name, the
+  // later one is the variable; `distinct` says there are no such two.
   void bindArguments(PendingArguments& arguments, const std::vector<RoutineParameter>& parameters, bool distinct,
-                     std::int16_t level);
-  void endActivation();
+                     std::int16_t level) {
+    const std::size_t count = std::min(parameters.size(), arguments.count());
+    if (!distinct) [[unlikely]] return bindSameNames(arguments, parameters, count, level);
+    for (std::size_t index = 0; index < count; ++index) symbols_.bind(arguments.at(index), *parameters[index].name, level);
+  }
+  [[gnu::noinline, gnu::cold]] void bindSameNames(PendingArguments& arguments,
+                                                  const std::vector<RoutineParameter>& parameters, std::size_t count,
+                                                  std::int16_t level);
+  // Removes the locals of the current activation, drops its frame and the loops begun
+  // in it, and returns to the caller's scope level. Most activations assigned no result
+  // before their RETURN, made no locals and leave no loop open: those end with their
+  // arguments given back alone.
+  void endActivation() {
+    CallFrame& frame = *currentFrame_;
+    if (frame.resultAssigned || frame.locals != nullptr) [[unlikely]] endResultAndLocals(frame);
+    symbols_.popArguments(frame.argumentBase);
+    if (loopCounter_ != frame.loopCounterAtCall) [[unlikely]] endLoopsOf(frame);
+    --frameDepth_;
+    currentFrame_ = frame.caller;
+    --scopeLevel_;
+  }
+  [[gnu::noinline, gnu::cold]] void leaveOutermost();
+  [[gnu::noinline, gnu::cold]] void endResultAndLocals(CallFrame& frame);
+  [[gnu::noinline, gnu::cold]] void endLoopsOf(const CallFrame& frame);
   [[noreturn]] void reportUnbalancedPop();
   [[noreturn]] void reportExpected(std::string_view text);
   TokenCode peekTokenSlowly();

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/text/script_text.h"
@@ -170,6 +171,17 @@ class SymbolTable {
   std::vector<Variable*> liveVariables();
 
  private:
+  // Clears a STRING's storage block by block: a memset of this size becomes a string
+  // instruction, whose start costs several times the sixteen stores, at every STRING
+  // argument.
+  static void clearString(StringValue& text) {
+    static_assert(sizeof(StringValue) % 16 == 0);
+    static constexpr unsigned char zero[16] = {};
+    auto* const bytes = reinterpret_cast<unsigned char*>(&text);
+    [&]<std::size_t... block>(std::index_sequence<block...>) {
+      (std::memcpy(bytes + block * sizeof zero, zero, sizeof zero), ...);
+    }(std::make_index_sequence<sizeof(StringValue) / sizeof zero>{});
+  }
   // One place of the stack of arguments: the variable and the string storage it keeps.
   struct ArgumentRoom {
     Variable variable;                   // the argument
@@ -180,7 +192,7 @@ class SymbolTable {
         // Bytes past a STRING's length can be brought into it (its character 0 is its
         // length): they are cleared, as those of a new variable are.
         if (!string) string = std::make_unique<StringValue>();
-        std::memset(static_cast<void*>(string.get()), 0, sizeof(StringValue));
+        clearString(*string);
         return string.get();
       }
       if (type != ValueType::PChar) return nullptr;
