@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <pthread.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,7 +12,6 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +52,8 @@ class Scratch {
     std::string pattern = (base / "tarnwell-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     root_ = pattern + "/";
+    commandFile_ = root_ + "input.twl";
+    entries_ = {root_ + "tree/*.*", root_ + "tree/sub/*.*"};
     for (const char* directory : {"tree/", "tree/sub/", "tree/sub/deeper/", "work/"}) {
       std::filesystem::create_directories(root_ + directory);
     }
@@ -74,44 +76,57 @@ class Scratch {
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
 
-  std::string commandFile() const { return root_ + "input.twl"; }
+  const std::string& commandFile() const { return commandFile_; }
   // Two directories of the tree, each walked on its own: a recursive mask would start
   // the walk's threads for every input.
-  std::vector<std::string> entries() const { return {root_ + "tree/*.*", root_ + "tree/sub/*.*"}; }
+  const std::vector<std::string>& entries() const { return entries_; }
 
   // Removes what the last input wrote into the current directory.
   void clearWork() const {
-    for (const std::string& name : workNames()) ::unlink(name.c_str());
+    forEachWorkName([](const char* name) { ::unlink(name); });
   }
-  // What the last input wrote into the current directory: each file's name and contents.
-  std::map<std::string, TextDigest> workFiles() const {
+  // What the last input wrote into the current directory, each file's name and contents;
+  // the files are removed.
+  std::map<std::string, TextDigest> takeWorkFiles() const {
     std::map<std::string, TextDigest> files;
-    for (const std::string& name : workNames()) {
-      std::ifstream file(name, std::ios::binary);
+    forEachWorkName([&](const char* name) {
       TextDigest& contents = files[name];
-      std::array<char, 1 << 16> piece;
-      while (file.read(piece.data(), piece.size()) || file.gcount() > 0) {
-        contents.add({piece.data(), static_cast<std::size_t>(file.gcount())});
+      const int handle = ::open(name, O_RDONLY | O_CLOEXEC);
+      static std::array<char, 1 << 16> piece;
+      for (ssize_t got; handle >= 0 && (got = ::read(handle, piece.data(), piece.size())) > 0;) {
+        contents.add({piece.data(), static_cast<std::size_t>(got)});
       }
-    }
+      if (handle >= 0) ::close(handle);
+      ::unlink(name);
+    });
     return files;
   }
 
  private:
-  // The names in the current directory.
-  static std::vector<std::string> workNames() {
-    std::vector<std::string> names;
-    DIR* work = ::opendir(".");
-    if (work == nullptr) return names;
-    while (const dirent* entry = ::readdir(work)) {
-      const std::string_view name = entry->d_name;
-      if (name != "." && name != "..") names.emplace_back(name);
+  // Calls `act` with each name in the current directory. The directory is read with
+  // getdents64 into a buffer of its own: opendir allocated 32 KiB for each listing, and
+  // the sanitizers made that a large part of a short input's time.
+  template <class Act>
+  static void forEachWorkName(Act act) {
+    const int work = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (work < 0) return;
+    alignas(8) static std::array<char, 1 << 14> entries;
+    std::vector<std::string> names;  // all read before any is acted on, which may remove it
+    for (long got; (got = ::syscall(SYS_getdents64, work, entries.data(), entries.size())) > 0;) {
+      for (long at = 0; at < got;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(entries.data() + at);
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+        at += entry->d_reclen;
+      }
     }
-    ::closedir(work);
-    return names;
+    ::close(work);
+    for (const std::string& name : names) act(name.c_str());
   }
 
-  std::string root_;  // the scratch directory, ending in "/"
+  std::string root_;                  // the scratch directory, ending in "/"
+  std::string commandFile_;           // the command file inputs are written to
+  std::vector<std::string> entries_;  // what each run collects
 };
 
 // A console that keeps what is written, whose input has ended.
@@ -306,12 +321,35 @@ struct BothWays {
   InputOutcome read;     // by reading alone
 };
 
-// The two runs of an input; `readingFirst` turns their order round.
+// Runs the command file, written already, as runInputIn does, on the large stack of
+// `stackSize` bytes that the caller runs on.
+InputOutcome runWrittenOnLargeStack(EngineMode mode, std::size_t stackSize) {
+  const Scratch& place = scratch();
+  InputOutcome outcome;
+  KeptConsole console(outcome.output);
+  KeptFrontEnd frontEnd(outcome.output);
+  // On a large stack, as the command line runs, so that the budget of statements ends a
+  // recursion at the same call both ways; the fuzzer's small budget of stack bytes would
+  // end it wherever the frames of each way use it up.
+  const std::size_t stack = stackSize > largeStackMargin ? stackSize - largeStackMargin : stackBudget;
+  const RunOutcome run = runWritten(place, console, frontEnd, mode, Check::No, stack);
+  outcome.exitCode = toInt(run.exitCode);
+  outcome.report = run.report;
+  outcome.files = place.takeWorkFiles();
+  return outcome;
+}
+
+// The two runs of an input; `readingFirst` turns their order round. The command file is
+// written once and both runs go to the large stack's thread at once: handing each run
+// over on its own cost a wake-up of each thread per run.
 BothWays runBothWays(const std::uint8_t* data, std::size_t size, bool readingFirst) {
+  writeCommandFile(scratch().commandFile(), data, size);
   BothWays both;
-  if (readingFirst) both.read = runInputIn(EngineMode::ReadingOnly, data, size);
-  both.planned = runInputIn(EngineMode::Planned, data, size);
-  if (!readingFirst) both.read = runInputIn(EngineMode::ReadingOnly, data, size);
+  largeStackThread().run([&](std::size_t stackSize) {
+    if (readingFirst) both.read = runWrittenOnLargeStack(EngineMode::ReadingOnly, stackSize);
+    both.planned = runWrittenOnLargeStack(EngineMode::Planned, stackSize);
+    if (!readingFirst) both.read = runWrittenOnLargeStack(EngineMode::ReadingOnly, stackSize);
+  });
   return both;
 }
 
@@ -328,23 +366,9 @@ void runInput(const std::uint8_t* data, std::size_t size) {
 }
 
 InputOutcome runInputIn(EngineMode mode, const std::uint8_t* data, std::size_t size) {
-  const Scratch& place = scratch();
-  writeCommandFile(place.commandFile(), data, size);
+  writeCommandFile(scratch().commandFile(), data, size);
   InputOutcome outcome;
-  KeptConsole console(outcome.output);
-  KeptFrontEnd frontEnd(outcome.output);
-  // On a large stack, as the command line runs, so that the budget of statements ends a
-  // recursion at the same call both ways; the fuzzer's small budget of stack bytes would
-  // end it wherever the frames of each way use it up.
-  RunOutcome run;
-  largeStackThread().run([&](std::size_t stackSize) {
-    const std::size_t stack = stackSize > largeStackMargin ? stackSize - largeStackMargin : stackBudget;
-    run = runWritten(place, console, frontEnd, mode, Check::No, stack);
-  });
-  outcome.exitCode = toInt(run.exitCode);
-  outcome.report = run.report;
-  outcome.files = place.workFiles();
-  place.clearWork();
+  largeStackThread().run([&](std::size_t stackSize) { outcome = runWrittenOnLargeStack(mode, stackSize); });
   return outcome;
 }
 

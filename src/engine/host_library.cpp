@@ -11,4 +11,8 @@ void NativeRegistry::registerNative(std::string_view name, ValueType resultType,
   interpreter_.registerNative(name, resultType, entry, RoutineKind::Native, parameters);
 }
 
+void NativeRegistry::reserve(std::size_t routines, std::size_t parameters) {
+  interpreter_.reserveNatives(routines, parameters);
+}
+
 }  // namespace tarnwell

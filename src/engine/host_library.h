@@ -3,8 +3,10 @@
 // How a host adds its native functions to the engines it creates, without seeing the
 // interpreter: it is handed a registry that enters them.
 
+#include <cstddef>
 #include <span>
 #include <string_view>
+#include <tuple>
 
 #include "values/native_call.h"
 
@@ -22,6 +24,7 @@ class NativeRegistry {
   // functions and system procedures.
   template <class Context>
   void registerNatives(std::span<const NativeFunction<Context>> functions, Context& context) {
+    reserve(functions.size(), functions.size() * std::tuple_size_v<decltype(NativeFunction<Context>::parameters)>);
     for (const NativeFunction<Context>& function : functions) {
       registerNative(function.name, function.resultType, NativeEntry::bind(function.handler, context),
                      function.parameters);
@@ -29,6 +32,8 @@ class NativeRegistry {
   }
 
  private:
+  // Makes room in the interpreter's tables for that many natives and parameters.
+  void reserve(std::size_t routines, std::size_t parameters);
   void registerNative(std::string_view name, ValueType resultType, const NativeEntry& entry,
                       std::span<const NativeParameter> parameters);
 

@@ -76,6 +76,10 @@ RunOutcome runGuarded(ProgramState& program, HostState& state, HostFrontEnd& fro
                       const CommandSource& source, const std::vector<std::string>& entries) {
   try {
     return {loadAndExecute(program, state, frontEnd, source, entries), {}, false};
+  } catch (const ProgramExit& exit) {
+    // The common end of a run (a script error, HALT) is taken here, without the second
+    // throw of outcomeOfFault.
+    return outcomeOfExit(exit);
   } catch (...) {
     return outcomeOfFault();
   }
@@ -140,11 +144,13 @@ CommandFileCheck checkWithHost(ProgramState& program, HostState& state, HostFron
 
 }  // namespace
 
+RunOutcome outcomeOfExit(const ProgramExit& exit) { return {exit.exitCode(), exit.message(), true}; }
+
 RunOutcome outcomeOfFault() {
   try {
     throw;
   } catch (const ProgramExit& exit) {
-    return {exit.exitCode(), exit.message(), true};
+    return outcomeOfExit(exit);
   } catch (const std::bad_alloc&) {
     return {ExitCode::OutOfMemory, std::string(outOfMemoryReport), true};
   } catch (const std::length_error&) {

@@ -128,6 +128,8 @@ struct RunOutcome {
 // ran out as run-time error 214, any other fault of a library as a host error in the
 // program's own words. An exception of no known kind goes on.
 RunOutcome outcomeOfFault();
+// The outcome of a run that ProgramExit ended, as outcomeOfFault gives it.
+RunOutcome outcomeOfExit(const ProgramExit& exit);
 
 // Everything the OK command does: finds the command file, creates the engine,
 // checks for processFile, collects the files of `entries` (each a mask, directory or

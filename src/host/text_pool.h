@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -14,6 +15,10 @@ class TextPool {
   std::string_view keep(std::string_view text);
 
  private:
+  // The first block is small and each next one twice the size, up to the largest: most
+  // runs keep a few names, and a first block of the largest size was a large part of a
+  // short run under the sanitizers (the fuzzer).
+  static constexpr std::size_t firstBlockSize = 4 * 1024;
   static constexpr std::size_t blockSize = 64 * 1024;
 
   std::vector<std::unique_ptr<char[]>> blocks_;  // the blocks, the newest last
@@ -24,7 +29,8 @@ class TextPool {
 inline std::string_view TextPool::keep(std::string_view text) {
   if (text.empty()) return {};
   if (capacity_ - used_ < text.size()) {
-    capacity_ = text.size() > blockSize ? text.size() : blockSize;
+    const std::size_t next = capacity_ == 0 ? firstBlockSize : std::min(2 * capacity_, blockSize);
+    capacity_ = std::max(text.size(), next);
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(capacity_));
     used_ = 0;
   }

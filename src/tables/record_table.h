@@ -88,6 +88,11 @@ class RecordTable {
   // Stores current as insertRecord does, always through the pending list, which the
   // next use of the table sorts once: for filling a table with many records at once.
   void insertRecordLater();
+  // Makes room for `count` more inserts through the pending list, so that filling a table
+  // with them allocates once rather than at every doubling.
+  void reserveLater(std::size_t count) { reserveFor(pending_, count); }
+  // The inserts waiting in the pending list.
+  std::size_t pendingCount() const { return pending_.size(); }
 
   // Removes every record; the cursor and recordCount stay as they were.
   void clear();

@@ -72,7 +72,7 @@ struct CheckedRoutine {
     ReadPlace behindName;         // the place behind that word
   };
 
-  Symbol* name = nullptr;                      // the name, as PRC keeps it
+  const Symbol* name = nullptr;                // the name, as PRC keeps it
   RoutineKind kind = RoutineKind::CommandFile; // what runs it
   std::int16_t parameterCount = 0;             // as PRC keeps it once the header is read
   std::vector<Parameter> parameters;           // in order
@@ -95,21 +95,29 @@ struct WordMeaning {
   bool exact = true;                  // Variable: false when declarations give it several numeric types
 };
 
+// The native functions and system procedures a check knows, each without its symbol,
+// which a check gives it when a word of the command file names it.
+struct NativeRoutines {
+  std::vector<CheckedRoutine> routines;  // in the order of the routine table
+  std::deque<std::string> names;         // their names, cut to the name width
+  std::unordered_map<std::string_view, std::size_t> byName;  // the last routine of each name
+};
+
 // What the whole check knows and finds.
 class CheckContext {
  public:
-  CheckContext(ScriptText& script, SymbolTable& symbols, std::uint64_t tokenBudget, std::size_t stackBudget)
-      : script_(script), symbols_(symbols), budget_(tokenBudget), stackBudget_(stackBudget),
+  CheckContext(ScriptText& script, SymbolTable& symbols, const NativeRoutines& natives, std::uint64_t tokenBudget,
+               std::size_t stackBudget)
+      : script_(script), symbols_(symbols), natives_(natives), budget_(tokenBudget), stackBudget_(stackBudget),
         stackBase_(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0))) {}
 
   ScriptText& script() { return script_; }
   CheckReader reader() { return CheckReader(script_, budget_, blockEnds_); }
   Symbol& intern(std::string_view name);
-  // The same for a name known to be no reserved word, without looking it up among them.
-  Symbol& internUnreserved(std::string_view name);
 
   // Enters a routine under its name; a later one of the same name replaces it.
   CheckedRoutine& addRoutine(CheckedRoutine routine);
+  // The routine of the command file entered under `name`, else the native of that name.
   CheckedRoutine* findRoutine(const Symbol& name);
   // Notes that a declaration of the file names `name` with `type`.
   void noteDeclaration(const Symbol& name, ValueType type);
@@ -137,6 +145,7 @@ class CheckContext {
 
   ScriptText& script_;      // the lines of the command file
   SymbolTable& symbols_;    // the names of its words
+  const NativeRoutines& natives_;  // the natives, entered into routines_ when first named
   CheckBudget budget_;      // the work the check may do
   BlockEnds blockEnds_;     // where the blocks that skips passed over end
   std::size_t stackBudget_; // the machine stack the check may use, in bytes

@@ -117,10 +117,11 @@ std::optional<Real> RoutineChecker::checkFactor() {
 // operand = number | variable | function [( arguments )]
 std::optional<Real> RoutineChecker::checkOperand() {
   const Token* token = reader_.next();
-  const std::string mismatch = std::string(message::typeMismatchBeforeToken).append(reader_.lastText());
-  if (token == nullptr) fail(mismatch);
+  // The message names the token read, which the reader still stands behind when it fails.
+  const auto mismatch = [this] { return std::string(message::typeMismatchBeforeToken).append(reader_.lastText()); };
+  if (token == nullptr) fail(mismatch());
   if (token->kind == TokenKind::Fixed) {
-    if (token->code != TokenCode::RealLiteral && token->code != TokenCode::IntegerLiteral) fail(mismatch);
+    if (token->code != TokenCode::RealLiteral && token->code != TokenCode::IntegerLiteral) fail(mismatch());
     if (!token->numberConverts) fail(message::typeMismatchExpectingNumeric);
     return token->number;
   }
@@ -129,7 +130,7 @@ std::optional<Real> RoutineChecker::checkOperand() {
     if (!isNumericType(meaning.type)) fail(message::variableTypeMismatch);
     return std::nullopt;
   }
-  if (meaning.kind != WordMeaning::Kind::Routine) fail(mismatch);
+  if (meaning.kind != WordMeaning::Kind::Routine) fail(mismatch());
   if (!isNumericType(resultOf(*meaning.routine))) fail(message::functionTypeMismatch);
   checkCall(*meaning.routine);
   return std::nullopt;

@@ -133,7 +133,7 @@ class CheckReader::BlockSkip {
 TokenCode CheckReader::skip(TokenSet stop, TokenSet openers, TokenSet closers) {
   if (stop.contains(at_.code) || at_.code == TokenCode::EndOfFile) return at_.code;
   const std::size_t kind = blockEnds_->kindOf(stop, openers, closers);
-  std::vector<const Token*> passed;  // the tokens behind which a skip of this kind goes the same way
+  std::vector<const Token*>& passed = blockEnds_->passedRoom();  // behind these a skip of this kind goes the same way
   if (at_.last != nullptr) {
     if (const TokenCursor* end = blockEnds_->findSkip(*at_.last, kind)) {
       at_ = *end;

@@ -73,6 +73,12 @@ class BlockEnds {
   // Where a skip of `kind` that begins behind `token` ends.
   const TokenCursor* findSkip(const Token& token, std::size_t kind) const { return findIn(skips_, &token, kind); }
   void noteSkip(const Token& token, std::size_t kind, const TokenCursor& end) { skips_.insert_or_assign({&token, kind}, end); }
+  // Room for the tokens one skip passes, emptied: skips do not nest, and one kept room
+  // spares each skip growing a vector of its own.
+  std::vector<const Token*>& passedRoom() {
+    passed_.clear();
+    return passed_;
+  }
 
  private:
   template <typename Second>
@@ -92,6 +98,7 @@ class BlockEnds {
   EndsBy<TokenCode> blocks_;    // by the opening word and the words counted
   EndsBy<std::size_t> skips_;   // by the token a skip began behind and its kind
   std::vector<std::array<TokenSet, 3>> kinds_;  // the stop words, openers and closers of each kind
+  std::vector<const Token*> passed_;            // the room passedRoom gives
 };
 
 class CheckReader {

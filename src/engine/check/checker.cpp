@@ -28,25 +28,16 @@ namespace {
 
 constexpr std::uint32_t typeBit(ValueType type) { return std::uint32_t{1} << static_cast<unsigned>(type); }
 
-// One native function or system procedure as the check knows it, with its name.
-struct NativeRoutine {
-  std::string name;        // as the routine table keeps it
-  bool reserved = false;   // whether the name is a reserved word as well
-  CheckedRoutine routine;  // without its name, which each check interns
-};
-
 // The native functions and system procedures of an interpreter that `host` fills, in the
-// order of its routine table.
-std::vector<NativeRoutine> listNatives(HostLibrary& host) {
+// order of its routine table, each by its name as a word of the command file names it.
+NativeRoutines listNatives(HostLibrary& host) {
   SilentConsole console;
   ProgramState program(console);
   Interpreter natives(program, host);
-  std::vector<NativeRoutine> listed;
+  NativeRoutines listed;
   forEachRecord(natives.routines(), [&](const RoutineRecord& record) {
-    NativeRoutine& native = listed.emplace_back();
-    native.name = record.name.view();
-    native.reserved = reservedWordCode(native.name) != TokenCode::UnknownIdentifier;
-    CheckedRoutine& routine = native.routine;
+    CheckedRoutine& routine = listed.routines.emplace_back();
+    listed.names.emplace_back(record.name.view().substr(0, nameWidth));
     routine.kind = record.kind;
     routine.parameterCount = record.parameterCount;
     routine.result = toValueType(record.resultType);
@@ -57,30 +48,23 @@ std::vector<NativeRoutine> listNatives(HostLibrary& host) {
       routine.parameters.push_back({toValueType(parameter.valueType), parameter.byReference != 0, nullptr, {}});
     }
   });
+  // A later routine of the same name replaces an earlier one, as in PRC.
+  for (std::size_t index = 0; index < listed.names.size(); ++index) listed.byName[listed.names[index]] = index;
   return listed;
 }
 
 // The natives of the hosts that name theirs (HostLibrary::nativesKey), each listed once:
 // building an interpreter to list them was most of the cost of checking a short file.
-const std::vector<NativeRoutine>& nativesOf(HostLibrary& host, std::vector<NativeRoutine>& unnamed) {
+const NativeRoutines& nativesOf(HostLibrary& host, NativeRoutines& unnamed) {
   const void* key = host.nativesKey();
   if (key == nullptr) return unnamed = listNatives(host);
   static std::mutex guard;
-  static std::map<const void*, const std::vector<NativeRoutine>> listed;
+  static std::map<const void*, const NativeRoutines> listed;
   const std::lock_guard<std::mutex> lock(guard);
   auto found = listed.find(key);
   if (found == listed.end()) found = listed.emplace(key, listNatives(host)).first;
   // An entry of the map stays where it is and is never changed once made.
   return found->second;
-}
-
-void enterNatives(CheckContext& context, HostLibrary& host) {
-  std::vector<NativeRoutine> unnamed;
-  for (const NativeRoutine& native : nativesOf(host, unnamed)) {
-    CheckedRoutine routine = native.routine;
-    routine.name = native.reserved ? &context.intern(native.name) : &context.internUnreserved(native.name);
-    context.addRoutine(std::move(routine));
-  }
 }
 
 // Where the header on `text` names its routine, with the name as written.
@@ -295,10 +279,6 @@ bool comesBefore(const CheckFailure& a, const CheckFailure& b) {
 
 Symbol& CheckContext::intern(std::string_view name) { return symbols_.intern(name.substr(0, nameWidth), reservedWordCode); }
 
-Symbol& CheckContext::internUnreserved(std::string_view name) {
-  return symbols_.intern(name.substr(0, nameWidth), [](std::string_view) { return TokenCode::UnknownIdentifier; });
-}
-
 CheckedRoutine& CheckContext::addRoutine(CheckedRoutine routine) {
   const Symbol* name = routine.name;
   return routines_.insert_or_assign(name, std::move(routine)).first->second;
@@ -306,7 +286,14 @@ CheckedRoutine& CheckContext::addRoutine(CheckedRoutine routine) {
 
 CheckedRoutine* CheckContext::findRoutine(const Symbol& name) {
   const auto found = routines_.find(&name);
-  return found == routines_.end() ? nullptr : &found->second;
+  if (found != routines_.end()) return &found->second;
+  // A native enters the routines when a word first names it: entering all of them for
+  // every check interned hundreds of names that most command files never use.
+  const auto native = natives_.byName.find(name.name.view());
+  if (native == natives_.byName.end()) return nullptr;
+  CheckedRoutine routine = natives_.routines[native->second];
+  routine.name = &name;
+  return &routines_.emplace(&name, std::move(routine)).first->second;
 }
 
 void CheckContext::noteDeclaration(const Symbol& name, ValueType type) { declaredTypes_[&name] |= typeBit(type); }
@@ -413,10 +400,11 @@ CommandFileCheck checkCommandText(std::string_view contents, const std::string& 
   SymbolTable symbols;
   ScriptText script(symbols);
   std::size_t offset = 0;
+  script.reserveLinesOf(contents);
   for (std::string_view line; takeLine(contents, offset, line);) script.addLine(line);
   script.setPlaces(std::move(places));
-  CheckContext context(script, symbols, host.tokenBudget, host.stackBudget);
-  enterNatives(context, host.library);
+  NativeRoutines unnamed;
+  CheckContext context(script, symbols, nativesOf(host.library, unnamed), host.tokenBudget, host.stackBudget);
   for (const std::string_view name : host.endingRoutines) {
     if (CheckedRoutine* routine = context.findRoutine(context.intern(upperCase(name)))) routine->endsProgram = true;
   }

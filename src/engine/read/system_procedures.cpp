@@ -166,6 +166,7 @@ constexpr SystemProcedure systemProcedures[] = {
 }  // namespace
 
 void Interpreter::registerSystemProcedures() {
+  reserveNatives(std::size(systemProcedures), 0);
   for (const SystemProcedure& procedure : systemProcedures) {
     registerNatives<Interpreter>(std::span(&procedure.function, 1), *this, RoutineKind::SystemProcedure);
   }

@@ -1,6 +1,7 @@
 #include "engine/run/interpreter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -40,10 +41,22 @@ const char* machineStackAddress() {
 
 }  // namespace
 
+namespace {
+
+// The natives and their parameters that the last interpreter with a host registered: room
+// for as many is made before the next registers its own, so that PRC and PRM are filled
+// without growing (a host registers its natives after the built-in ones).
+std::atomic<std::size_t> nativesRegistered{0};
+std::atomic<std::size_t> nativeParametersRegistered{0};
+
+}  // namespace
+
 Interpreter::Interpreter(ProgramState& program) : program_(program), deepestNesting_(deepestNesting) {
   labels_ = std::make_unique<LabelTable>();
   plans_.setEngineMode(program_.engineMode);
   jumpTo(0, 0);
+  reserveNatives(nativesRegistered.load(std::memory_order_relaxed),
+                 nativeParametersRegistered.load(std::memory_order_relaxed));
   registerReservedWords();
   registerNatives(builtinFunctions(), program_.builtins);
   registerSystemProcedures();
@@ -52,6 +65,8 @@ Interpreter::Interpreter(ProgramState& program) : program_(program), deepestNest
 Interpreter::Interpreter(ProgramState& program, HostLibrary& host) : Interpreter(program) {
   NativeRegistry natives(*this);
   host.registerFunctions(natives);
+  nativesRegistered.store(routines_.pendingCount(), std::memory_order_relaxed);
+  nativeParametersRegistered.store(parameters_.pendingCount(), std::memory_order_relaxed);
 }
 
 Interpreter::Interpreter(ProgramState& program, HostLibrary& host, const std::string& path)

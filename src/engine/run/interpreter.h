@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "engine/read/call_arguments.h"
@@ -331,6 +332,7 @@ class Interpreter {
   template <class Context>
   void registerNatives(std::span<const NativeFunction<Context>> functions, Context& context,
                        RoutineKind kind = RoutineKind::Native) {
+    reserveNatives(functions.size(), functions.size() * std::tuple_size_v<decltype(NativeFunction<Context>::parameters)>);
     for (const NativeFunction<Context>& function : functions) {
       registerNative(function.name, function.resultType, NativeEntry::bind(function.handler, context), kind,
                      function.parameters);
@@ -385,6 +387,11 @@ class Interpreter {
  private:
   // Adds a native's PRC record and its parameters (up to the first NoValue) to PRM.
   // The records wait in the tables' pending lists, sorted once at their first use.
+  // Makes room in PRC and PRM for that many natives and parameters about to be registered.
+  void reserveNatives(std::size_t routines, std::size_t parameters) {
+    routines_.reserveLater(routines);
+    parameters_.reserveLater(parameters);
+  }
   void registerNative(std::string_view name, ValueType resultType, const NativeEntry& entry, RoutineKind kind,
                       std::span<const NativeParameter> parameters);
   void registerReservedWords();

@@ -7,7 +7,10 @@ namespace tarnwell {
 Symbol& SymbolTable::intern(std::string_view word, TokenCode (*reservedCode)(std::string_view)) {
   const std::string_view key = word.substr(0, nameWidth);
   if (const auto found = byName_.find(key); found != byName_.end()) return *found->second;
-  Symbol& symbol = symbols_.emplace_back();
+  const std::size_t slot = symbolCount_ % symbolsPerBlock;
+  if (slot == 0) symbolBlocks_.push_back(std::make_unique<Symbol[]>(symbolsPerBlock));
+  ++symbolCount_;
+  Symbol& symbol = symbolBlocks_.back()[slot];
   symbol.name.assign(key);
   symbol.reservedCode = reservedCode(key);
   byName_.emplace(symbol.name.view(), &symbol);
@@ -23,7 +26,8 @@ Variable* SymbolTable::findVariable(const Symbol& symbol, std::int16_t level) {
 }
 
 void SymbolTable::forgetPlans() {
-  for (Symbol& symbol : symbols_) {
+  for (std::size_t index = 0; index < symbolCount_; ++index) {
+    Symbol& symbol = symbolBlocks_[index / symbolsPerBlock][index % symbolsPerBlock];
     symbol.bodyPlans = nullptr;
     symbol.bodyRefused = false;
     symbol.bodyVersion = ~std::uint64_t{0};

@@ -236,7 +236,11 @@ class SymbolTable {
   }
 
   std::unordered_map<std::string_view, Symbol*> byName_;  // keys view the symbols' names
-  std::deque<Symbol> symbols_;                          // stable addresses
+  // Symbols are made in blocks: a deque's blocks of 512 bytes hold two of them, so that
+  // nearly every new name of a command file cost an allocation.
+  static constexpr std::size_t symbolsPerBlock = 32;
+  std::vector<std::unique_ptr<Symbol[]>> symbolBlocks_;  // stable addresses, filled in order
+  std::size_t symbolCount_ = 0;                          // the symbols made in them
   std::deque<Variable> variables_;                      // stable addresses, reused
   std::vector<Variable*> freeVariables_;                // released, ready for reuse
   std::vector<std::unique_ptr<StringValue>> freeStrings_;  // storage of released STRINGs

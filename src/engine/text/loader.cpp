@@ -45,6 +45,7 @@ void Interpreter::loadCommandText(const std::optional<std::string>& contents, co
 
 // Stores each line and notes its label and routine header.
 void Interpreter::loadLines(std::string_view contents) {
+  script_.reserveLinesOf(contents);
   std::size_t offset = 0;
   std::string_view line;
   while (takeLine(contents, offset, line)) {

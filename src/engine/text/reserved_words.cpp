@@ -1,6 +1,7 @@
 #include "engine/text/reserved_words.h"
 
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/run/interpreter.h"
 
@@ -75,13 +76,20 @@ static_assert(std::size(reservedWordList) == 56);
 std::span<const ReservedWord> reservedWords() { return reservedWordList; }
 
 TokenCode reservedWordCode(std::string_view word) {
-  for (const ReservedWord& reserved : reservedWordList) {
-    if (reserved.word == word) return reserved.code;
-  }
-  return TokenCode::UnknownIdentifier;
+  // Every new name and every line's first word is looked up: by a table made once rather
+  // than by comparing the word with each reserved word in turn. The first of a word's
+  // entries in the list is its code.
+  static const std::unordered_map<std::string_view, TokenCode> codes = [] {
+    std::unordered_map<std::string_view, TokenCode> made;
+    for (const ReservedWord& reserved : reservedWordList) made.emplace(reserved.word, reserved.code);
+    return made;
+  }();
+  const auto found = codes.find(word);
+  return found == codes.end() ? TokenCode::UnknownIdentifier : found->second;
 }
 
 void Interpreter::registerReservedWords() {
+  words_.reserveLater(std::size(reservedWordList));
   for (const ReservedWord& reserved : reservedWordList) {
     words_.current().word.assign(reserved.word);
     words_.current().tokenCode = static_cast<std::int16_t>(reserved.code);

@@ -200,14 +200,22 @@ Token ScriptText::tokenAt(std::string_view line, std::size_t at) {
 }
 
 // Reads the tokens of `line` from `column` on, as the lexer would read them there. A
-// remark closed on the line is passed over; one left open ends the line's tokens.
+// remark closed on the line is passed over; one left open ends the line's tokens. They
+// are gathered in a buffer kept for every line and the run gets them in one allocation
+// of their number: growing the run's own vector token by token allocated several times
+// per line, a large part of reading a command file once (the check, the fuzzer).
 TokenRun ScriptText::tokenizeTokens(std::string_view line, std::uint16_t column) {
   TokenRun run;
   if (column == 0) return run;  // a line whose reading is over before it began
+  std::vector<Token>& tokens = gathered_;
+  tokens.clear();
   std::size_t at = column - 1u;
   for (;;) {
     while (at < line.size() && isBlank(line[at])) ++at;
-    if (at >= line.size()) break;
+    if (at >= line.size()) {
+      run.endColumn = static_cast<std::uint16_t>(std::max<std::size_t>(column, line.size() + 1));
+      break;
+    }
     if (line[at] == '{') {
       const std::size_t close = line.find('}', at + 1);
       if (close != std::string_view::npos) {
@@ -216,15 +224,15 @@ TokenRun ScriptText::tokenizeTokens(std::string_view line, std::uint16_t column)
       }
       Token open = fixedToken(TokenCode::Remark, {}, at + 2);
       open.kind = TokenKind::RemarkOpen;
-      run.tokens.push_back(open);
-      return run;
+      tokens.push_back(open);
+      break;
     }
     const Token token = tokenAt(line, at);
-    run.tokens.push_back(token);
-    if (token.kind == TokenKind::LexError) return run;
+    tokens.push_back(token);
+    if (token.kind == TokenKind::LexError) break;
     at = token.end - 1u;
   }
-  run.endColumn = static_cast<std::uint16_t>(std::max<std::size_t>(column, line.size() + 1));
+  run.tokens.assign(tokens.begin(), tokens.end());
   return run;
 }
 

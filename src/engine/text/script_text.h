@@ -7,6 +7,7 @@
 // names (that changes as declarations run), remarks that go on into later lines, and the
 // errors of malformed tokens, which are reported when (and only when) they are read.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -146,6 +147,10 @@ class ScriptText {
   void clear();
   // Adds the next line; its text must stay valid as long as the lines are kept.
   void addLine(std::string_view text);
+  // Makes room for the lines of `contents`, so that adding them allocates once.
+  void reserveLinesOf(std::string_view contents) {
+    lines_.reserve(lines_.size() + static_cast<std::size_t>(std::count(contents.begin(), contents.end(), '\n')) + 1);
+  }
   std::int32_t lineCount() const { return static_cast<std::int32_t>(lines_.size()); }
   // The text of a line; empty for a number outside the file.
   std::string_view lineText(std::int32_t line) const;
@@ -184,6 +189,7 @@ class ScriptText {
   std::vector<Line> lines_;                               // line n at index n - 1
   std::map<std::pair<std::int32_t, std::uint16_t>, std::unique_ptr<TokenRun>> outside_;  // runs outside the file
   std::deque<std::string> texts_;                         // token texts not found in a line
+  std::vector<Token> gathered_;                           // the tokens of the run being made
   SourceMap places_;                                      // where the lines came from; empty: from the file
 };
 
