@@ -283,6 +283,9 @@ RunOutcome runWritten(const Scratch& place, Console& console, HostFrontEnd& fron
   program.diagnostics = diagnostics;
   HostState state;
   state.dryRun = DryRun::Yes;
+  // Workers side by side write files on the same disk: its free space would differ
+  // between the two ways of one input.
+  state.diskFiguresFixed = true;
   if (check == Check::Yes) {
     CommandFileCheck found = checkInput(program, state, frontEnd, place.commandFile());
     if (checked != nullptr) *checked = std::move(found);
@@ -376,8 +379,8 @@ WaysCompared compareWays(const std::uint8_t* data, std::size_t size) {
   const BothWays first = runBothWays(data, size, false);
   if (first.planned == first.read) return {};
   // The second pair runs in the other order, so that what a run leaves for the next one
-  // (the disk's free space that CURRENTDISKFREE tells, less by a block) is not taken for a
-  // difference of the two ways.
+  // is not taken for a difference of the two ways (the disk's figures are fixed, but an
+  // input may tell other things of the machine that change).
   const BothWays second = runBothWays(data, size, true);
   if (second.planned == second.read) return {};
   if (first.planned != second.planned || first.read != second.read) return {WaysCompared::Verdict::Unsteady, {}};

@@ -74,7 +74,7 @@ void runInput(const std::uint8_t* data, std::size_t size);
 // large stack as the command line runs, and gives what it did.
 InputOutcome runInputIn(EngineMode mode, const std::uint8_t* data, std::size_t size);
 // Runs the input as runInputIn does, with plans and by reading alone, and compares the
-// two. An input may write what the machine tells it (the free disk space), which can
+// two. An input may write what the machine tells it (the time of day), which can
 // change between two runs: a difference counts only when a second pair of runs repeats
 // both outcomes.
 WaysCompared compareWays(const std::uint8_t* data, std::size_t size);

@@ -33,7 +33,7 @@ std::vector<std::filesystem::path> inputsOf(const std::filesystem::path& named) 
 
 // Runs an input as the fuzz target does, then with plans and by reading alone; false when
 // those two differ, which is reported. An input may write what the machine tells it (the
-// free disk space), which can change between two runs: a difference counts only when a
+// time of day), which can change between two runs: a difference counts only when a
 // second pair of runs repeats both outcomes, and an input whose runs do not repeat
 // themselves is told of and passed over.
 bool replay(const std::filesystem::path& input, const std::vector<char>& bytes) {

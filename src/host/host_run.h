@@ -105,6 +105,7 @@ class Run : public HostLibrary {
   std::int32_t fileCount() { files_.countRecords(); return files_.recordCount(); }
   // Whether the run is a dry run, and where the host's notes of it go.
   DryRun dryRun() const { return state_.dryRun; }
+  bool diskFiguresFixed() const { return state_.diskFiguresFixed; }
   void showNote(std::string_view note) { frontEnd_.showNote(note); }
   // Where the current file was collected, for deleting it there; empty path when there
   // is no current file.

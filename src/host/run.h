@@ -81,6 +81,9 @@ struct HostState {
   // Set when an entry of the run's file list named nothing; cleared when a run begins
   // its collection. A run that would otherwise succeed then ends with EntryMissing.
   bool entryMissing = false;
+  // Set by the fuzzer: CURRENTDISKFREE and CURRENTDISKSIZE tell a fixed figure instead of
+  // the disk's, so that what runs beside a run write does not change what it prints.
+  bool diskFiguresFixed = false;
 };
 
 // Shows `message` in the front end's host error box unless the stop flag is set, then
