@@ -105,8 +105,9 @@ enum class DiskFigure : bool { Free, Total };
 // Free or total bytes of the file system holding the current file's directory, as a
 // REAL (disks are far larger than a LONGINT holds); -1 when it cannot be asked.
 double diskBytes(Run& run, DiskFigure figure) {
-  // One GiB free of four, where the figures are fixed (HostState::diskFiguresFixed).
-  if (run.diskFiguresFixed()) return figure == DiskFigure::Free ? 0x1p30 : 0x1p32;
+  // 32 KiB free of 1 MiB, where the figures are fixed (HostState::diskFiguresFixed):
+  // small enough that a command file writing a field that wide stays quick.
+  if (run.diskFiguresFixed()) return figure == DiskFigure::Free ? 0x1p15 : 0x1p20;
   const std::string directory(run.currentFile().directory.view());
   struct statvfs disk {};
   if (directory.empty() || ::statvfs(directory.c_str(), &disk) != 0) return -1;
