@@ -95,6 +95,10 @@ TEST(StatementBudget, CountsWithPlansAsByReading) {
       "PROCEDURE spin\n  VAR n : LONGINT; i : LONGINT; ENDVAR\n  WHILE (i < 30)\n    IF (i % 2 = 0) THEN\n"
       "      IF (i % 3 = 0) THEN n := n + 1 ENDIF\n    ELSE\n      IF (i % 5 = 0) ELSE n := n - 1 ENDIF\n"
       "    ENDIF\n    i := i + 1\n  WEND\nENDPROC\n",
+      "PROCEDURE spin\n  LOCAL x : REAL = 0; y : REAL = 0.5; i : LONGINT; n : INTEGER = 0; k : REAL ENDVAR\n"
+      "  FOR i := 0 TO 99\n    x := x + i * 0.1\n"
+      "    IF (x > 100.25) THEN y := y * -1.5 ELSE y := y + 0.75 / 3 ENDIF\n"
+      "    n := i * 6 / 4\n    k := 0.5 + i * 6 / 3\n  ENDFOR\nENDPROC\n",
   };
   for (const char* text : scripts) {
     std::uint64_t counted[2] = {};

@@ -345,6 +345,13 @@ Real realOperation(TurnInstruction::Op op, Real left, Real right) {
   return true;
 }
 
+// Hands the statement of `instruction` back to the plans, which run it from its start:
+// the count of it taken as it started is given back, for the plans count it again.
+std::size_t handBack(const TurnInstruction& instruction, std::uint64_t* budget) {
+  if (budget != nullptr) ++*budget;
+  return instruction.step;
+}
+
 }  // namespace
 
 std::size_t CompiledTurns::run(std::uint64_t* budget, std::uint64_t& turns, const WholeCounting* counting) const {
@@ -390,7 +397,7 @@ std::size_t CompiledTurns::runCode(void* const* slots, std::uint64_t* budget, st
           case Op::Remainder: result = wholeRemainder(left, right); break;
           default: result = compareValues(left, instruction.operation, right) ? 1 : 0; break;
         }
-        if (result == notWhole) return instruction.step;
+        if (result == notWhole) return handBack(instruction, budget);
       }
     } else if (reals && instruction.op <= Op::RealCompare) {
       if (instruction.op <= Op::RealNegate) {
@@ -405,7 +412,7 @@ std::size_t CompiledTurns::runCode(void* const* slots, std::uint64_t* budget, st
           try {
             result = bitsOf(realOperation(instruction.op, left, right));
           } catch (const RealError&) {
-            return instruction.step;
+            return handBack(instruction, budget);
           }
         }
       }
