@@ -172,18 +172,11 @@ class TurnCompiler {
         operand.kind = Kind::RealLiteral;
         operand.value = std::bit_cast<std::int64_t>(node.number);
         return operand;
-      case NodeKind::RealVariable:
-        operand.kind = Kind::Real;
-        operand.slot = slotOf(node.variable);
-        return operand;
-      case NodeKind::NumberVariable:
-        operand.kind = variableKind(node.type);
-        operand.slot = slotOf(node.variable);
-        return operand;
+      case NodeKind::RealVariable: return variableOperand(Kind::Real, node.variable);
+      case NodeKind::NumberVariable: return variableOperand(variableKind(node.type), node.variable);
       default:
         realResult(plan, index);
-        --depth_;  // taken again by the instruction that uses it
-        return operand;
+        return stackOperand();
     }
   }
 
@@ -231,15 +224,25 @@ class TurnCompiler {
         operand.kind = Kind::Literal;
         operand.value = static_cast<std::int64_t>(node.number.toDouble());
         return operand;
-      case NodeKind::NumberVariable:
-        operand.kind = variableKind(node.type);
-        operand.slot = slotOf(node.variable);
-        return operand;
+      case NodeKind::NumberVariable: return variableOperand(variableKind(node.type), node.variable);
       default:
         result(plan, index);
-        --depth_;  // taken again by the instruction that uses it
-        return operand;
+        return stackOperand();
     }
+  }
+
+  // A variable as an operand, of `kind`.
+  TurnOperand variableOperand(Kind kind, const VariableUse& use) {
+    TurnOperand operand;
+    operand.kind = kind;
+    operand.slot = slotOf(use);
+    return operand;
+  }
+
+  // The result the instruction just compiled pushed, as an operand: it takes it again.
+  TurnOperand stackOperand() {
+    --depth_;
+    return {};
   }
 
   static Kind variableKind(ValueType type) {
