@@ -3,6 +3,7 @@
 // (plan_run.h).
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/messages.h"
 #include "engine/plan/plan_run.h"
@@ -348,24 +349,24 @@ const CompiledTurns* turnsOf(Interpreter& interpreter, const Plan& loop, const P
 }
 
 // How the end word of the FOR loop `key` counts, where it counts in whole numbers
-// (iterateWhole): into `counting`, which it gives; else null.
-const WholeCounting* wholeCountingOf(Interpreter& interpreter, std::int16_t key, WholeCounting& counting) {
+// (iterateWhole); nothing where it does not.
+std::optional<WholeCounting> wholeCountingOf(Interpreter& interpreter, std::int16_t key) {
   const ActiveLoop* loop = interpreter.loops().find(key);
-  if (loop == nullptr || loop->kind != TokenCode::For || loop->wholeStep == 0) return nullptr;
+  if (loop == nullptr || loop->kind != TokenCode::For || loop->wholeStep == 0) return std::nullopt;
   const Variable* control = loop->controlVariable;
-  if (control == nullptr || control->type == ValueType::Real) return nullptr;
-  counting = {control->storage, control->type, loop->wholeStep, loop->wholeLimit};
-  return &counting;
+  if (control == nullptr || control->type == ValueType::Real) return std::nullopt;
+  return WholeCounting{control->storage, control->type, loop->wholeStep, loop->wholeLimit};
 }
 
 // Runs the compiled turns of a loop, if it has them: the operation of its laid-out
 // steps at which the plans go on (0 without them). Turns that met a value not exact as
 // a whole number are not run again: the plans have computed it as REAL.
 std::size_t runCompiledTurns(Interpreter& interpreter, const Plan& loop, const CompiledTurns*& turns,
-                             const WholeCounting* counting = nullptr) {
+                             const std::optional<WholeCounting>& counting) {
   if (turns == nullptr) return 0;
   EngineCounts& counts = interpreter.program().counts;
-  const std::size_t from = turns->run(interpreter.countedBudget(), counts.turnsCompiled, counting);
+  const std::size_t from =
+      turns->run(interpreter.countedBudget(), counts.turnsCompiled, counting ? &*counting : nullptr);
   if (from < loop.laidOut.size()) {
     ++counts.turnsHandedBack;
     loop.turnsRefused = true;
@@ -397,8 +398,7 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
   // (a WHILE's condition is then known), as runTurnsOf runs them.
   const CompiledTurns* turns = nullptr;
   bool turnsSought = false;
-  WholeCounting countingRoom;
-  const WholeCounting* counting = nullptr;
+  std::optional<WholeCounting> counting;
   for (;;) {
     interpreter.finishPlan(block);
     isFor ? interpreter.runEndFor() : interpreter.runWhileEnd();
@@ -407,7 +407,7 @@ TokenCode PlanBook::runBlock(Interpreter& interpreter, Plan& block) {
     if (!turnsSought) {
       turnsSought = true;
       turns = turnsOf(interpreter, block, isFor ? nullptr : conditionOfLoop(interpreter, key));
-      if (isFor && turns != nullptr) counting = wholeCountingOf(interpreter, key, countingRoom);
+      if (isFor && turns != nullptr) counting = wholeCountingOf(interpreter, key);
     }
     const std::size_t from = runCompiledTurns(interpreter, block, turns, counting);
     if (!runLaidOut(interpreter, block.laidOut, from)) return endWord;
@@ -426,14 +426,13 @@ bool runTurnsOf(Interpreter& interpreter, const Plan& loop) {
   // reading would find that plan at every later end word too.
   Plan* condition = nullptr;
   bool conditionSought = false;
-  // The turns as whole-number code, where they can be (a WHILE's once its condition is
-  // known): it runs the turns up to the last one, or up to a statement whose value is
-  // not exact, and the steps go on from there.
+  // The turns as compiled code, where they can be (a WHILE's once its condition is
+  // known): it runs the turns up to the last one, or up to a statement it hands back,
+  // and the steps go on from there.
   const CompiledTurns* turns = nullptr;
   if (endWord != TokenCode::WhileEnd) turns = turnsOf(interpreter, loop, nullptr);
-  WholeCounting countingRoom;
-  const WholeCounting* counting = nullptr;
-  if (endWord == TokenCode::EndFor && turns != nullptr) counting = wholeCountingOf(interpreter, key, countingRoom);
+  std::optional<WholeCounting> counting;
+  if (endWord == TokenCode::EndFor && turns != nullptr) counting = wholeCountingOf(interpreter, key);
   for (;;) {
     const std::size_t from = runCompiledTurns(interpreter, loop, turns, counting);
     if (!runLaidOut(interpreter, loop.laidOut, from)) return false;

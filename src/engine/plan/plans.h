@@ -276,10 +276,10 @@ struct alignas(64) Plan {
   Plan* head = nullptr;                  // IfBlock: the plan of its head; SwitchBlock: of its selector
   std::vector<Plan*> steps;              // IfBlock: the first branch; loop bodies: the body
   std::vector<StepOperation> laidOut;    // Loop, ForBody, WhileBody: `steps` laid out in a line
-  // Loop: its turns compiled to whole-number code (compiled_turns.h), once they have run; a
+  // Loop, ForBody, WhileBody: its turns compiled (compiled_turns.h), once they have run; a
   // cache, made and refused while the plan is in use.
   mutable std::shared_ptr<const CompiledTurns> turns;
-  mutable bool turnsRefused = false;     // Loop: its turns cannot be compiled, or were not exact
+  mutable bool turnsRefused = false;     // loop bodies: their turns cannot be compiled, or handed one back
   std::vector<Plan*> otherSteps;         // IfBlock: the ELSE branch
   std::vector<SwitchArm> arms;           // SwitchBlock: its arms
   std::vector<WrittenValue> written;     // Output: its arguments in order
